@@ -1,0 +1,20 @@
+// Dates and times as the worksheet shows them.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/work_area.h"
+
+namespace vwks {
+
+// Templates indexed by bits 12-15 of a date or time format word.
+extern const char* const DateTemplates[9];
+inline constexpr unsigned kDateTemplateCount = 9;
+
+// Splits a day number into the host's date/time record; returns false when
+// the value lies outside the calendar's range.
+bool SplitSerialDate(uint8_t* dateTimeRecord, const double& value);
+// Writes the text of value under the template as one OUT_TEXT record.
+void FormatDateTime(WorkArea& wa, const double& value, const char* dateTemplate);
+
+}  // namespace vwks

@@ -1,0 +1,7 @@
+#include "driver/host_interface.h"
+
+namespace vwks {
+
+Bindings gBindings{};
+
+}  // namespace vwks

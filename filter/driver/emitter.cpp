@@ -1,0 +1,42 @@
+#include "driver/emitter.h"
+
+#include "driver/host_interface.h"
+#include "driver/output_records.h"
+
+namespace vwks {
+
+namespace {
+
+// Text units one OUT_TEXT record can carry in the data buffer.
+constexpr uint16_t kUnitsPerRun = OUTPUT_DATA_SIZE / 2;
+
+}  // namespace
+
+void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
+    uint8_t* header = gBindings.outputRecord;
+    header[OR_KIND] = kind;
+    header[OR_SUBKIND] = subkind;
+    StoreField<uint16_t>(header, OR_COUNT, count);
+    const uint16_t result =
+        HostService<WriteRecordFn>(HS_WRITE_RECORD)(gBindings.driverBlock, subkind, length, count);
+    // The first failure stands until the conversion ends; later writes are
+    // still made, as the host expects every record.
+    if (wa.outputStatus == 0) wa.outputStatus = result;
+    if (length != 0) HostZero(OutputData(), length);
+}
+
+void EmitText(WorkArea& wa, const char* text) {
+    uint8_t* data = OutputData();
+    uint16_t n = 0;
+    for (const char* p = text; *p != 0; ++p) {
+        if (n == kUnitsPerRun) {
+            EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * n), n);
+            n = 0;
+        }
+        StoreField<uint16_t>(data, 2u * n, static_cast<uint8_t>(*p));
+        ++n;
+    }
+    EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * n), n);
+}
+
+}  // namespace vwks

@@ -1,0 +1,107 @@
+// The exported entry point and the close entry.
+#include <cstring>
+
+#include "driver/host_interface.h"
+#include "driver/pool.h"
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "driver/status_codes.h"
+#include "settings/header_pass.h"
+#include "settings/named_ranges.h"
+#include "sheet/sheet_driver.h"
+
+namespace vwks {
+
+extern "C" uint16_t EndConversion(uint8_t* driverBlock);
+
+namespace {
+
+constexpr uint32_t kVersion1Header = uint32_t{VERSION_1} << 16 | 2;
+constexpr uint32_t kVersion2Header = uint32_t{VERSION_2} << 16 | 2;
+
+// The level of a first record's length and version word under a host format
+// id, or 0 when the combination is refused.
+uint8_t IdentifyLevel(uint32_t header, uint16_t formatId) {
+    if (header == kVersion1Header && (formatId == FORMAT_ID_V1_A || formatId == FORMAT_ID_V1_B))
+        return 1;
+    if (header == kVersion2Header && formatId == FORMAT_ID_V2) return 4;
+    return 0;
+}
+
+void SetInitialValues(WorkArea& wa) {
+    const bool version2 = wa.level == 4;
+    wa.defaultColumnWidth = version2 ? 12 : 9;
+    // A version-1 sheet without a window record still has its default widths.
+    std::memset(wa.columnWidths, static_cast<int>(wa.defaultColumnWidth), sizeof wa.columnWidths);
+    wa.charUnit = 120;
+    wa.pageWidthChars = 80;
+    wa.gridLines = version2 ? 0 : 1;
+    wa.currentColour = 0xFFFF;
+    std::memset(wa.columnSpans, 1, sizeof wa.columnSpans);
+}
+
+uint16_t Open(uint8_t* driverBlock) {
+    gBindings = Bindings{};
+    gBindings.driverBlock = driverBlock;
+    gBindings.outputRecord = LoadField<uint8_t*>(driverBlock, DB_OUTPUT_RECORD);
+    gBindings.fileHandle = LoadField<uint64_t>(driverBlock, DB_FILE_HANDLE);
+    uint8_t* services = LoadField<uint8_t*>(driverBlock, DB_SERVICES);
+    gBindings.allocate = LoadField<AllocateFn>(services, HS_ALLOCATE);
+    gBindings.release = LoadField<ReleaseFn>(services, HS_RELEASE);
+    gBindings.getPosition = LoadField<GetPositionFn>(services, HS_GET_POSITION);
+    gBindings.setPosition = LoadField<SetPositionFn>(services, HS_SET_POSITION);
+
+    void* block = nullptr;
+    const uint16_t allocated = gBindings.allocate(&block, static_cast<uint16_t>(sizeof(WorkArea)));
+    if (allocated != 0) return allocated;
+    if (block == nullptr) return STATUS_BAD_FORMAT;
+    gBindings.workArea = static_cast<WorkArea*>(block);
+    WorkArea& wa = *gBindings.workArea;
+
+    StoreField<uint8_t*>(driverBlock, DB_WORK_AREA, static_cast<uint8_t*>(block));
+    uint8_t* format = FormatRecord();
+    StoreField<EntryFn>(format, FMT_RUN_ENTRY, &RunConversion);
+    StoreField<EntryFn>(format, FMT_END_ENTRY, &EndConversion);
+    const uint16_t formatId = HostFormatId();
+
+    const uint16_t opcode = ReadWord(wa);
+    if (wa.status != 0 || opcode != REC_BOF) return STATUS_BAD_FORMAT;
+
+    uint32_t header = 0;
+    wa.status = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &header);
+    wa.recOffset += 4;
+    wa.recRemaining -= 4;
+    if (wa.status != 0) return STATUS_BAD_FORMAT;
+    const uint8_t level = IdentifyLevel(header, formatId);
+    if (level == 0) return STATUS_BAD_FORMAT;
+    wa.level = level;
+
+    SkipBytes(wa, -6);
+    SetInitialValues(wa);
+
+    RunHeaderPass(wa);
+    if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
+    PublishNamedRanges(wa);
+    // A failed write of the header pass (margins, orientation, header and
+    // footer) fails the open when nothing else did.
+    if (wa.status == 0) return wa.outputStatus;
+    return wa.status;
+}
+
+}  // namespace
+
+extern "C" uint16_t EndConversion(uint8_t* driverBlock) {
+    gBindings.driverBlock = driverBlock;
+    if (gBindings.workArea == nullptr) return 0;
+    PoolRelease(*gBindings.workArea);
+    gBindings.workArea = nullptr;
+    void* slot = driverBlock + DB_WORK_AREA;
+    void* workArea = LoadField<void*>(driverBlock, DB_WORK_AREA);
+    return gBindings.release(static_cast<void**>(slot), workArea);
+}
+
+}  // namespace vwks
+
+extern "C" __attribute__((visibility("default"))) uint16_t WcvtDrvrInitFr(uint8_t* driverBlock) {
+    return vwks::Open(driverBlock);
+}

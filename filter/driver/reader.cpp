@@ -1,0 +1,90 @@
+#include "driver/reader.h"
+
+#include "driver/host_interface.h"
+
+namespace vwks {
+
+namespace {
+
+// The host's skip takes a signed 16-bit count; longer moves go in pieces.
+constexpr int32_t kLargestSkip = 32767;
+
+}  // namespace
+
+uint16_t ReadRecordHeader(WorkArea& wa) {
+    wa.recOffset = 0;
+    wa.recType = ReadWord(wa);
+    wa.recRemaining = ReadWord(wa);
+    return wa.recType;
+}
+
+// A failed read yields 0: the variable is cleared before every call, since the
+// host leaves it unchanged when it fails.
+uint8_t ReadByte(WorkArea& wa) {
+    uint8_t value = 0;
+    wa.status = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
+    if (wa.status != 0) value = 0;
+    wa.recOffset += 1;
+    wa.recRemaining -= 1;
+    return value;
+}
+
+uint16_t ReadWord(WorkArea& wa) {
+    uint16_t value = 0;
+    wa.status = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
+    if (wa.status != 0) value = 0;
+    wa.recOffset += 2;
+    wa.recRemaining -= 2;
+    return value;
+}
+
+uint16_t SkipBytes(WorkArea& wa, int32_t count) {
+    wa.recOffset += count;
+    wa.recRemaining -= count;
+    SkipFn skip = HostService<SkipFn>(HS_SKIP);
+    uint16_t result = 0;
+    // |count| is at most 65535 + a few bytes, so this runs at most three times.
+    while (count != 0) {
+        int32_t piece = count;
+        if (piece > kLargestSkip) piece = kLargestSkip;
+        if (piece < -kLargestSkip) piece = -kLargestSkip;
+        result = skip(gBindings.fileHandle, static_cast<int16_t>(piece));
+        count -= piece;
+    }
+    return result;
+}
+
+void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
+    auto* out = static_cast<uint8_t*>(destination);
+    for (uint16_t i = 0; i < count; ++i) {
+        if (wa.recRemaining <= 0) return;
+        out[i] = ReadByte(wa);
+    }
+}
+
+void ReadCellAddress(WorkArea& wa, CellAddress& address) {
+    address.column = ReadByte(wa);
+    if (wa.level == 4) {
+        ReadByte(wa);
+        address.row = ReadWord(wa);
+        address.page = ReadWord(wa);
+    } else {
+        address.page = ReadByte(wa);
+        address.row = ReadWord(wa);
+    }
+}
+
+uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
+    if (wa.level != 4) format = ReadByte(wa);
+    wa.cellCol = ReadByte(wa);
+    wa.cellPage = ReadByte(wa);
+    wa.cellRow = ReadWord(wa);
+    return (wa.firstRow <= wa.cellRow && wa.cellRow <= wa.lastRow && wa.firstCol <= wa.cellCol &&
+            wa.cellCol <= wa.lastCol)
+               ? 1
+               : 0;
+}
+
+void SkipRecordRest(WorkArea& wa) { SkipBytes(wa, wa.recRemaining); }
+
+}  // namespace vwks

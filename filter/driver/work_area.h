@@ -1,0 +1,151 @@
+// The converter's single state record and the small records it holds.
+//
+// One WorkArea exists per conversion. The host's allocate service hands it
+// over zero-filled at open; every operation of the filter is a free function
+// over it. Records that live in pool memory (BlockEntry, FontEntry,
+// StyleEntry) are byte-packed: the pool hands out unaligned pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vwks {
+
+// Row, column and page of a cell, as 16-bit words in this order.
+struct CellAddress {
+    uint16_t row;
+    uint16_t column;
+    uint16_t page;
+};
+
+// Page word flags of a block's last corner (pages themselves use bits 0-8).
+inline constexpr uint16_t RANGE_PAGE_MASK = 0x01FF;
+inline constexpr uint16_t RANGE_SELECTED = 0x4000;
+inline constexpr uint16_t RANGE_LAST = 0x8000;
+
+// One block of the worksheet (active range, named range or print range),
+// 36 bytes in the pool; the list is linked newest last.
+struct __attribute__((packed)) BlockEntry {
+    uint8_t name[16];
+    CellAddress first;
+    CellAddress last;
+    BlockEntry* link;
+};
+static_assert(sizeof(BlockEntry) == 36);
+
+// One font, 40 bytes in the pool.
+struct __attribute__((packed)) FontEntry {
+    uint16_t fontSize;
+    uint16_t fontColour;
+    uint8_t faceName[36];
+};
+static_assert(sizeof(FontEntry) == 40);
+
+// One version-2 style, 13 bytes in the pool (the last four are unused).
+struct __attribute__((packed)) StyleEntry {
+    uint16_t styleId;
+    uint8_t spanCount;
+    uint8_t edgeLines;
+    uint8_t alignment;
+    uint8_t shading;
+    uint8_t formatByte;
+    uint16_t fontIndex;
+    uint8_t reserved[4];
+};
+static_assert(sizeof(StyleEntry) == 13);
+
+// A column's place in the page's run of cell or attribute records.
+struct ColumnCursor {
+    uint32_t position;  // header position of the record it stands on; 0 = none
+    uint16_t row;
+};
+
+inline constexpr int kMaxColumns = 64;
+inline constexpr size_t kTextScratchSize = 1024;
+inline constexpr size_t kFormulaBufferSize = 1024;
+
+struct WorkArea {
+    // ---- entry and format detection --------------------------------------
+    uint8_t level;  // 1: version-1 worksheet, 4: version-2 worksheet, 0: not identified
+
+    // ---- record reader ----------------------------------------------------
+    uint16_t status;        // latest read status or a handler's code; nonzero ends loops
+    uint16_t recType;       // opcode of the current record
+    int32_t recOffset;      // bytes consumed since the current header, header included
+    int32_t recRemaining;   // body bytes not yet consumed; negative after an over-read
+    uint32_t recPosition;   // header position a pass returns to
+    uint16_t cellRow, cellCol, cellPage;
+
+    // ---- pool --------------------------------------------------------------
+    uint8_t* poolNext;
+    uint8_t* poolChain;
+    uint16_t poolLeft;
+
+    // ---- output emitter ----------------------------------------------------
+    uint16_t outputStatus;   // first nonzero write result, kept until the conversion ends
+
+    // ---- blocks, named ranges and the extent -------------------------------
+    BlockEntry* blockFirst;
+    BlockEntry* blockCurrent;
+    uint16_t blockCount;
+    CellAddress activeFirst, activeLast;
+    uint16_t firstRow, firstCol, firstPage;
+    uint16_t lastRow, lastCol, lastPage;
+    uint16_t rowCount, colCount, pageCount;
+    uint8_t* rowHeights;  // rowCount little-endian u16 entries in the pool (unaligned)
+
+    // ---- column, row and page settings -------------------------------------
+    uint16_t defaultFormat;
+    uint16_t defaultColumnWidth;
+    uint8_t columnWidths[kMaxColumns];
+    uint8_t hiddenColumns[kMaxColumns];
+    uint8_t pageName[16];
+    uint8_t sheetProtected;
+    uint8_t gridLines;
+    uint8_t titleRows;
+    uint8_t landscape;
+    uint8_t pageWidthChars;
+    uint16_t charUnit;
+    uint8_t currentPage;
+    CellAddress titleFirst, titleLast;  // print titles as read, counted once the extent is known
+    uint8_t hasTitles;
+
+    // ---- fonts and styles ---------------------------------------------------
+    FontEntry* fontTable;
+    uint16_t fontCount;  // entries in fontTable
+    uint16_t currentFont;
+    StyleEntry* styleTable;
+    uint16_t styleCount;
+    uint16_t defaultStyle;
+    StyleEntry currentStyle;
+
+    // ---- row-order traversal -------------------------------------------------
+    ColumnCursor cellCursors[kMaxColumns];
+    ColumnCursor attrCursors[kMaxColumns];
+    uint16_t walkRow, walkCol;
+    uint8_t hiddenTextState;
+
+    // ---- table, row and cell output ------------------------------------------
+    uint16_t outRow, outCol, outPage;
+    uint8_t outputState;
+    uint8_t lineStylesSent;
+    uint8_t columnSpans[kMaxColumns];
+    uint8_t centredRow;
+    uint16_t scanRow, scanCol, scanPage;
+    uint16_t valueBlockLength;
+    uint16_t currentColour;
+
+    // ---- cell values ---------------------------------------------------------
+    uint16_t formatWord;
+    uint16_t cellFlags;
+    double numberValue;
+    double cellValue;
+    char textScratch[kTextScratchSize];
+
+    // ---- formula cells -------------------------------------------------------
+    // The translated token stream; EmitCell copies valueBlockLength bytes of it
+    // to offset 9 of the cell record once any line styles have been written.
+    uint8_t formulaBuffer[kFormulaBufferSize];
+};
+
+}  // namespace vwks
