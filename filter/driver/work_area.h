@@ -92,13 +92,13 @@ struct WorkArea {
     uint16_t firstRow, firstCol, firstPage;
     uint16_t lastRow, lastCol, lastPage;
     uint16_t rowCount, colCount, pageCount;
-    uint8_t* rowHeights;  // rowCount little-endian u16 entries in the pool (unaligned)
+    uint8_t* rowHeights;  // rowCount little-endian u16 entries in the pool (unaligned), index row - firstRow (settings/column_tables.h)
 
     // ---- column, row and page settings -------------------------------------
     uint16_t defaultFormat;
     uint16_t defaultColumnWidth;
-    uint8_t columnWidths[kMaxColumns];
-    uint8_t hiddenColumns[kMaxColumns];
+    uint8_t columnWidths[kMaxColumns];   // by file column 0..63, read with ColumnWidthAt (settings/column_tables.h)
+    uint8_t hiddenColumns[kMaxColumns];  // by file column 0..63, read with ColumnHiddenAt
     uint8_t pageName[16];
     uint8_t sheetProtected;
     uint8_t gridLines;
