@@ -1,6 +1,7 @@
 // The exported entry point and the close entry.
 #include <cstring>
 
+#include "driver/entry.h"
 #include "driver/host_interface.h"
 #include "driver/pool.h"
 #include "driver/reader.h"
@@ -11,8 +12,6 @@
 #include "sheet/sheet_driver.h"
 
 namespace vwks {
-
-extern "C" uint16_t EndConversion(uint8_t* driverBlock);
 
 namespace {
 
@@ -102,6 +101,6 @@ extern "C" uint16_t EndConversion(uint8_t* driverBlock) {
 
 }  // namespace vwks
 
-extern "C" __attribute__((visibility("default"))) uint16_t WcvtDrvrInitFr(uint8_t* driverBlock) {
+extern "C" uint16_t WcvtDrvrInitFr(uint8_t* driverBlock) {
     return vwks::Open(driverBlock);
 }

@@ -1,0 +1,229 @@
+// The reference host: the host side of the filter's binary interface.
+//
+// A Conversion owns every record the filter expects from its host (the
+// DriverBlock, format record, options record, OutputRecord and its data
+// buffer, the date/time record and the HostServices table), serves the file,
+// memory, character, text and output services, and drives the filter's three
+// entries: open, convert, close. The filter keeps process-wide bindings, so
+// one Conversion at a time may be between its open and its close.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/record_stream.h"
+
+namespace vwks::host {
+
+using EntryFunction = uint16_t (*)(uint8_t* driverBlock);
+
+// Statuses the reference host itself returns from its services.
+inline constexpr uint16_t HOST_READ_PAST_END = 0x2001;     // a read past the end of the file
+inline constexpr uint16_t HOST_INJECTED_READ = 0x2002;     // a read failed on request
+inline constexpr uint16_t HOST_OUT_OF_MEMORY = 0x2003;     // an allocation refused
+inline constexpr uint16_t HOST_INJECTED_WRITE = 0x2004;    // a record write failed on request
+inline constexpr uint16_t HOST_OUTPUT_LIMIT = 0x2005;      // the output bound was reached
+inline constexpr uint16_t HOST_BAD_CALL = 0x2006;          // a service called with wrong arguments
+inline constexpr uint16_t HOST_SEEK_OUTSIDE = 0x2007;      // a skip that left the file
+inline constexpr uint16_t HOST_NO_FILTER = 0x2008;         // the filter could not be loaded
+inline constexpr uint16_t HOST_NO_INPUT = 0x2009;          // no file to convert
+inline constexpr uint16_t HOST_NOT_OPEN = 0x200A;          // an entry called out of order
+
+// Flags in the last page word of a range.
+inline constexpr uint16_t HOST_RANGE_PAGE_MASK = 0x01FF;
+inline constexpr uint16_t HOST_RANGE_SELECTED = 0x4000;
+inline constexpr uint16_t HOST_RANGE_LAST = 0x8000;
+
+struct HostSettings {
+    uint16_t formatId = 836;            // 836 or 837: version 1; 838: version 2
+    uint16_t codePage = 437;            // the file's code page
+    uint32_t optionWord = 0x200 | 0x80; // 64 columns, formulas on
+    // The filter: an entry function linked into the program, or else a
+    // library loaded from filterPath (empty: the library built beside us).
+    EntryFunction entry = nullptr;
+    std::string filterPath;
+};
+
+// One range of a named-range entry, its six words as published.
+struct RangeBounds {
+    uint16_t firstRow = 0, firstCol = 0, firstPage = 0;
+    uint16_t lastRow = 0, lastCol = 0;
+    uint16_t lastPageWord = 0;  // page in bits 0-8, RANGE_SELECTED, RANGE_LAST
+    uint16_t LastPage() const { return lastPageWord & HOST_RANGE_PAGE_MASK; }
+    bool Selected() const { return (lastPageWord & HOST_RANGE_SELECTED) != 0; }
+    bool Last() const { return (lastPageWord & HOST_RANGE_LAST) != 0; }
+};
+
+// One entry of the published named-range table.
+struct NamedRange {
+    std::u16string name;  // the 16 host characters up to the first 0
+    std::string utf8;     // the same as UTF-8
+    std::vector<RangeBounds> ranges;  // the entry's range list, through RANGE_LAST
+};
+
+// One call of the allocate or release service.
+struct MemoryEvent {
+    bool allocate = true;
+    uint16_t size = 0;         // size asked (allocate only)
+    const void* block = nullptr;
+    uint16_t status = 0;
+};
+
+// Calls of the services, for tests that check how the filter used them.
+struct ServiceCounts {
+    uint32_t reads = 0;          // read byte, u16 and u32
+    uint32_t skips = 0;
+    uint32_t getPositions = 0;
+    uint32_t setPositions = 0;
+    uint32_t allocations = 0;
+    uint32_t releases = 0;
+    uint32_t writes = 0;
+    uint32_t characters = 0;
+    uint32_t fonts = 0;
+};
+
+// Makes the nth call of a service fail (1 = the first call of the conversion);
+// with onward set, every later call fails as well. 0 = never.
+struct Fault {
+    uint32_t nth = 0;
+    bool onward = false;
+    bool Hits(uint32_t call) const { return nth != 0 && (call == nth || (onward && call > nth)); }
+};
+
+class Conversion {
+public:
+    explicit Conversion(HostSettings settings = {});
+    ~Conversion();
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+
+    // ---- input ------------------------------------------------------------
+    // The file to convert: a path (read through the file system) or bytes.
+    bool SetInputFile(const std::string& path);
+    void SetInputBytes(std::vector<uint8_t> bytes);
+
+    // ---- output -----------------------------------------------------------
+    // Every record written goes to the stream unless a sink is set; the sink's
+    // result is the write's status.
+    using RecordSink = std::function<uint16_t(const Record&)>;
+    void SetRecordSink(RecordSink sink) { sink_ = std::move(sink); }
+    // Bounds the data bytes written in all; the write that would pass the
+    // bound fails with HOST_OUTPUT_LIMIT and is not kept. 0 = no bound.
+    void SetOutputLimit(uint64_t bytes) { outputLimit_ = bytes; }
+    const RecordStream& Records() const { return records_; }
+    uint64_t OutputBytes() const { return outputBytes_; }
+
+    // ---- fault injection ----------------------------------------------------
+    void FailAllocation(Fault fault) { allocationFault_ = fault; }
+    void FailRead(Fault fault) { readFault_ = fault; }
+    void FailWrite(Fault fault) { writeFault_ = fault; }
+
+    // ---- the three steps ------------------------------------------------------
+    // Loads the filter if needed and calls WcvtDrvrInitFr; returns its status.
+    uint16_t Open();
+    // The published named-range table (empty before a successful publication).
+    std::vector<NamedRange> NamedRanges() const;
+    // Marks entry index as the range to convert; false if there is no such entry.
+    bool MarkRange(size_t index);
+    // Calls the conversion entry (marking entry 0 if none is marked). A host
+    // does not convert a file that it could not open: after a nonzero open
+    // this returns the open's status without calling the filter.
+    uint16_t Run();
+    // Calls the close entry once; later calls do nothing and return 0.
+    uint16_t Close();
+
+    // Open, mark entry 0, run and close; returns the first nonzero status.
+    uint16_t ConvertAll();
+
+    // ---- inspection -----------------------------------------------------------
+    uint8_t* DriverBlock() { return driverBlock_; }
+    uint8_t* OutputData() { return outputData_.data(); }
+    EntryFunction RunEntry() const;  // format record +8, as the filter stored it
+    EntryFunction EndEntry() const;  // format record +16
+    uint16_t OpenStatus() const { return openStatus_; }
+    bool Opened() const { return opened_; }
+    // Calls an installed entry directly, whatever the state (for tests of the
+    // filter's own guards).
+    uint16_t CallEntry(EntryFunction entry);
+
+    size_t LiveBlocks() const { return live_.size(); }
+    uint64_t LiveBytes() const;
+    const std::vector<MemoryEvent>& MemoryEvents() const { return memoryEvents_; }
+    const ServiceCounts& Counts() const { return counts_; }
+    // Codes the character service received, in order.
+    const std::vector<uint16_t>& CharacterCodes() const { return characterCodes_; }
+    // Calls that broke the interface (unknown handle or block, lengths past
+    // the data buffer, mismatched subkinds); empty when the filter behaved.
+    const std::vector<std::string>& Violations() const { return violations_; }
+    // File position the host holds (may lie outside the file after a bad skip).
+    int64_t Position() const { return position_; }
+    uint64_t InputSize() const;
+
+    const HostSettings& Settings() const { return settings_; }
+    // Changes the code page seen by the filter and by the character service.
+    void SetCodePage(uint16_t codePage);
+
+    // Converts one code of the given code page to a host character as the
+    // character service does (U+FFFD when it has no single unit).
+    static uint16_t ConvertCharacter(uint16_t codePage, uint16_t code);
+
+    // The library the host loads by default.
+    static std::string DefaultFilterPath();
+
+    // Services (C signatures of the binary interface) reach the active
+    // conversion through this; public for the service table only.
+    struct Services;
+
+private:
+    friend struct Services;
+    class Input;
+
+    uint16_t CallFilter(EntryFunction entry);
+    bool LoadFilter();
+    void Violation(std::string text);
+    uint16_t ReadInput(void* out, size_t size);
+
+    HostSettings settings_;
+    EntryFunction initEntry_ = nullptr;
+    void* library_ = nullptr;
+
+    uint8_t driverBlock_[112] = {};
+    uint8_t formatRecord_[40] = {};
+    uint8_t optionsRecord_[38] = {};
+    uint8_t outputRecord_[12] = {};
+    std::vector<uint8_t> outputData_;
+    uint8_t dateTimeRecord_[107] = {};
+    std::vector<std::u16string> monthNames_;
+    uint8_t services_[392] = {};
+    uint64_t handle_ = 0;
+
+    std::unique_ptr<Input> input_;
+    int64_t position_ = 0;
+
+    RecordStream records_;
+    RecordSink sink_;
+    uint64_t outputLimit_ = 0;
+    uint64_t outputBytes_ = 0;
+
+    std::map<const void*, uint16_t> live_;
+    std::vector<MemoryEvent> memoryEvents_;
+    ServiceCounts counts_;
+    std::vector<uint16_t> characterCodes_;
+    std::vector<std::string> violations_;
+    Fault allocationFault_, readFault_, writeFault_;
+
+    bool opened_ = false;   // WcvtDrvrInitFr was called
+    bool closed_ = false;   // EndConversion was called
+    uint16_t openStatus_ = HOST_NOT_OPEN;
+};
+
+// Text helpers shared by the host's users.
+std::string Utf16ToUtf8(const std::u16string& text);
+std::u16string Utf8ToUtf16(const std::string& text);
+
+}  // namespace vwks::host
