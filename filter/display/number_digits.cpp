@@ -1,0 +1,152 @@
+#include "display/number_digits.h"
+
+#include <cmath>
+
+#include "display/number_flags.h"
+#include "display/power_of_ten.h"
+
+namespace vwks {
+
+namespace {
+
+// The digits before layout: at most 308 leading zeros and 12 digits for the
+// smallest normal numbers in general mode, at most 309 digits for the largest.
+constexpr int kDigitFieldSize = 384;
+
+// The 64-bit integer is written as 18 digits before its leading zeros go.
+constexpr int kIntegerDigits = 18;
+
+// A digit field with an explicit end; appends beyond it are dropped.
+struct DigitField {
+    char digits[kDigitFieldSize];
+    int length = 0;
+
+    void Put(char c) {
+        if (length < kDigitFieldSize) digits[length++] = c;
+    }
+    void PutZeros(int count) {
+        for (int i = 0; i < count && length < kDigitFieldSize; ++i) digits[length++] = '0';
+    }
+    // Puts zeros in front so that at least count digits stand in the field.
+    void PadFront(int count) {
+        if (count > kDigitFieldSize) count = kDigitFieldSize;
+        const int shift = count - length;
+        if (shift <= 0) return;
+        for (int i = length - 1; i >= 0; --i) digits[i + shift] = digits[i];
+        for (int i = 0; i < shift; ++i) digits[i] = '0';
+        length = count;
+    }
+};
+
+// Appends n as 18 decimal digits, made pairwise by division by 100 (each pair
+// packed as two 4-bit digits, lowest pair first), with at most maxDrop of its
+// leading zeros left out.
+void PutIntegerDigits(DigitField& field, uint64_t n, int maxDrop) {
+    uint8_t pairs[kIntegerDigits / 2];
+    for (uint8_t& pair : pairs) {
+        const auto low = static_cast<uint8_t>(n % 100);
+        n /= 100;
+        pair = static_cast<uint8_t>(((low / 10) << 4) | (low % 10));
+    }
+    char text[kIntegerDigits];
+    for (int i = 0; i < kIntegerDigits / 2; ++i) {
+        const uint8_t pair = pairs[kIntegerDigits / 2 - 1 - i];
+        text[2 * i] = static_cast<char>('0' + (pair >> 4));
+        text[2 * i + 1] = static_cast<char>('0' + (pair & 0x0F));
+    }
+    int first = 0;
+    while (first < maxDrop && first < kIntegerDigits - 1 && text[first] == '0') ++first;
+    for (int i = first; i < kIntegerDigits; ++i) field.Put(text[i]);
+}
+
+}  // namespace
+
+void AppendDecimal(TextCursor& cursor, uint32_t n) {
+    if (n > 9) AppendDecimal(cursor, n / 10);
+    cursor.Put(static_cast<char>('0' + n % 10));
+}
+
+char* FormatDigits(char* out, char* limit, double& value, int decimals, int exponent,
+                   uint16_t mode, uint16_t separators) {
+    const bool general = (mode & NF_GENERAL) != 0;
+    const bool scientific = (mode & NF_SCIENTIFIC) != 0;
+    const int L = decimals;
+    int E = exponent;
+
+    // In general mode the value was reduced to [1, 10) and goes back to L
+    // decimal places of its own magnitude. Large scalings use the nearest
+    // double: the exp factor's excess would reach the last digit shown.
+    const int K = general ? L + E : L;
+    if (K >= 14) {
+        ScaleByNearestPowerOfTen(value, K);
+    } else {
+        ScaleByPowerOfTen(value, K);
+    }
+    if (!std::isfinite(value)) return nullptr;
+
+    // Z < 0: leading zeros to come; Z > 0: powers of ten removed from a value
+    // too large for the integer conversion, shown as trailing zeros.
+    int Z = (general && E < 0) ? E : 0;
+    if (Top16(value) > 0x4330) Z += ReduceMagnitude(value, 0x4330);
+    if (!(value < 0x1p63)) return nullptr;
+    const auto n = static_cast<uint64_t>(value);  // truncated: the text never rounds
+
+    DigitField field;
+    if (Z < 0) field.PutZeros(-Z);
+    const int maxDrop = general ? kIntegerDigits - 1 : kIntegerDigits - 1 - L;
+    PutIntegerDigits(field, n, maxDrop);
+    if (Z > 0) field.PutZeros(Z);
+    // A subnormal in general mode keeps fewer digits than its decimal places
+    // need; leading zeros make it up, so it shows as zero does.
+    field.PadFront(L + 1);
+
+    const int T = field.length;
+    // The scaled value reached 10^(L+1): one digit more than the layout has.
+    int carry = 0;
+    if (scientific && T == L + 2) {
+        carry = 1;
+        ++E;
+    }
+    const int integerLength = T - carry - L;
+    if (L < 0 || integerLength < 1) return nullptr;
+
+    // Decimals actually shown: general mode drops trailing zeros, blank-zero
+    // mode shows them as spaces.
+    const int decimalStart = integerLength + carry;
+    int shownDecimals = L;
+    if ((general || (mode & NF_BLANK_ZEROS) != 0) && L > 0) {
+        while (shownDecimals > 0 && field.digits[decimalStart + shownDecimals - 1] == '0') {
+            --shownDecimals;
+        }
+    }
+
+    TextCursor text{out, limit};
+    const bool grouping = (mode & NF_GROUPING) != 0;
+    const auto thousandsChar = static_cast<char>(separators >> 8);
+    const auto decimalChar = static_cast<char>(separators & 0xFF);
+    for (int i = 0; i < integerLength; ++i) {
+        if (grouping && i > 0 && (integerLength - i) % 3 == 0) text.Put(thousandsChar);
+        text.Put(field.digits[i]);
+    }
+    if (L > 0) {
+        if (shownDecimals > 0) {
+            text.Put(decimalChar);
+            for (int i = 0; i < shownDecimals; ++i) text.Put(field.digits[decimalStart + i]);
+        }
+        if ((mode & NF_BLANK_ZEROS) != 0) {
+            if (shownDecimals == 0) text.Put(' ');
+            for (int i = shownDecimals; i < L; ++i) text.Put(' ');
+        }
+    }
+    if (scientific) {
+        text.Put('e');
+        text.Put(E < 0 ? '-' : '+');
+        const uint32_t magnitude = E < 0 ? static_cast<uint32_t>(-E) : static_cast<uint32_t>(E);
+        if (magnitude < 10) text.Put('0');
+        AppendDecimal(text, magnitude);
+    }
+    *text.at = 0;
+    return text.at;
+}
+
+}  // namespace vwks

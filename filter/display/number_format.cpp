@@ -1,0 +1,150 @@
+#include "display/number_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "display/number_digits.h"
+#include "display/number_flags.h"
+#include "display/power_of_ten.h"
+
+namespace vwks {
+
+namespace {
+
+constexpr uint64_t kSignBit = 0x8000000000000000ull;
+constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
+
+// Decimal places that general mode gives a magnitude of decimal exponent E
+// within width W, the sign and currency characters taken off first. May switch
+// the mode word to scientific when the integer digits do not fit.
+int GeneralDecimals(uint32_t flags, bool negative, int E, uint16_t& mode) {
+    const int W = static_cast<int>(flags >> NF_WIDTH_SHIFT);
+    if (W == 0) return std::max(11 - E, 0);  // twelve significant digits
+
+    int A = W;
+    if ((flags & NF_GROUPING) != 0 && E > 2) A -= E / 3;
+    if ((flags & NF_CURRENCY) != 0) {
+        A -= static_cast<int>((flags & NF_CURRENCY_WIDTH) >> NF_CURRENCY_WIDTH_SHIFT);
+    }
+    if ((flags & NF_SIGN_LETTERS) != 0) {
+        A -= static_cast<int>((flags & NF_LETTER_WIDTH) >> NF_LETTER_WIDTH_SHIFT);
+    } else if (negative) {
+        A -= (flags & NF_PARENS) != 0 ? 2 : 1;
+    }
+    if ((flags & NF_CLASS) == NF_CLASS_PERCENT) A -= 1;
+    const int H = A - 1;
+
+    if (H <= 0) return 0;
+    const bool tooWide = E >= 0 ? H < E : H <= -E;
+    if (tooWide) {
+        mode = static_cast<uint16_t>((mode & ~NF_GENERAL) | NF_SCIENTIFIC);
+        return std::max(std::min(H - 5, 11), 0);
+    }
+    const int L = E >= 0 ? std::min(H - 1, 11) - E : std::min(H - 1, 11 - E);
+    return std::max(L, 0);
+}
+
+// Writes the text of value into [out, limit], limit being the last byte the
+// terminating 0 may take; returns the pointer to that 0.
+char* BuildNumber(char* out, char* limit, const double& value, uint16_t separators,
+                  uint32_t flags) {
+    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    // Infinities and not-a-number have no digits: the text is empty.
+    if ((bits & kExponentField) == kExponentField) {
+        *out = 0;
+        return out;
+    }
+    const bool negative = (bits & kSignBit) != 0;
+    double v = std::bit_cast<double>(bits & ~kSignBit);
+    const uint32_t displayClass = flags & NF_CLASS;
+    const bool currency = (flags & NF_CURRENCY) != 0;
+    const bool currencyAfter = (flags & NF_CURRENCY_AFTER) != 0;
+    const bool signLetters = (flags & NF_SIGN_LETTERS) != 0;
+    const bool lettersBefore = (flags & NF_LETTERS_BEFORE) != 0;
+    const bool parens = (flags & NF_PARENS) != 0;
+
+    TextCursor text{out, limit};
+    auto putCurrencyGap = [&] {
+        if (displayClass == NF_CLASS_CURRENCY_TAB) {
+            text.Put('\t');
+        } else if ((flags & NF_CURRENCY_SPACE) != 0) {
+            text.Put(' ');
+        }
+    };
+    auto putSignLetters = [&] {
+        text.Put(negative ? 'D' : 'C');
+        text.Put('R');
+    };
+
+    if (currency && !currencyAfter) {
+        text.Put('$');
+        putCurrencyGap();
+    }
+    if (signLetters) {
+        if (lettersBefore) putSignLetters();
+    } else if (negative) {
+        text.Put(parens ? '(' : '-');
+    }
+
+    if (displayClass == NF_CLASS_PERCENT) {
+        v *= 100.0;
+        if (!std::isfinite(v)) {
+            *out = 0;
+            return out;
+        }
+    }
+
+    uint16_t mode = ModeWord(flags);
+    int L = static_cast<int>(flags & NF_DIGITS);
+    int E = 0;
+    if (v != 0.0) {
+        if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
+            (std::bit_cast<uint64_t>(v) & kExponentField) != 0) {
+            E = ReduceMagnitude(v, 0x3FF0);
+            if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
+                v /= 10.0;
+                ++E;
+            }
+        }
+        if ((mode & NF_GENERAL) != 0) L = GeneralDecimals(flags, negative, E, mode);
+    }
+
+    char* end = FormatDigits(text.at, limit, v, L, E, mode, separators);
+    if (end == nullptr) {
+        *out = 0;
+        return out;
+    }
+    text.at = end;
+
+    if (displayClass == NF_CLASS_PERCENT) text.Put('%');
+    if (negative && parens) text.Put(')');
+    if (signLetters && !lettersBefore) putSignLetters();
+    if (currency && currencyAfter) {
+        putCurrencyGap();
+        text.Put('$');
+    }
+    *text.at = 0;
+    return text.at;
+}
+
+}  // namespace
+
+char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
+                   uint32_t flags) {
+    if (capacity == 0) return out;
+    // A buffer that holds the widest text is written directly; a smaller one
+    // receives as much of the text as it holds.
+    if (capacity >= kNumberTextMax) {
+        return BuildNumber(out, out + kNumberTextMax - 1, value, separators, flags);
+    }
+    char local[kNumberTextMax];
+    const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);
+    const size_t length = std::min(static_cast<size_t>(end - local), capacity - 1);
+    std::memcpy(out, local, length);
+    out[length] = 0;
+    return out + length;
+}
+
+}  // namespace vwks
