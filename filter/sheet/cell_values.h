@@ -15,10 +15,11 @@ inline constexpr uint16_t CF_VALUE = 0x04;
 inline constexpr uint16_t CF_FORMAT = 0x08;
 inline constexpr uint16_t CF_TEXT_RESULT = 0x10;
 
-// Cell alignments.
-inline constexpr uint8_t ALIGN_LEFT = 1;
-inline constexpr uint8_t ALIGN_RIGHT = 2;
-inline constexpr uint8_t ALIGN_CENTRE = 3;
+// Cell alignment codes as the cell record carries them. ALIGN_GENERAL is
+// never written: numbers turn it into ALIGN_RIGHT, blanks into ALIGN_LEFT.
+inline constexpr uint8_t ALIGN_LEFT = 0;
+inline constexpr uint8_t ALIGN_CENTRE = 2;
+inline constexpr uint8_t ALIGN_RIGHT = 3;
 inline constexpr uint8_t ALIGN_GENERAL = 5;
 
 uint16_t ReadCellFormat(WorkArea& wa);

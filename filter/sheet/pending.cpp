@@ -29,7 +29,6 @@ void BeginRow(WorkArea&) {}
 void EmitCell(WorkArea&, uint8_t) {}
 
 uint16_t ReadCellFormat(WorkArea&) { return 0; }
-uint16_t MapFormatByte(WorkArea&, uint8_t) { return 0; }
 void ShowValue(WorkArea&, double&) {}
 void ConvertBlank(WorkArea&) {}
 void ConvertInteger(WorkArea&) {}

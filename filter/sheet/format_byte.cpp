@@ -1,0 +1,90 @@
+// The file's display format byte and the host's display format word.
+//
+// A format byte holds the protection bit (bit 7), a format class (bits 4-6)
+// and a digit field d (bits 0-3). Classes 0 to 4 add d to a fixed word;
+// classes 5 and 7 look their word up by d; class 6 is d itself.
+#include <cstdint>
+
+#include "settings/column_tables.h"
+#include "sheet/cell_values.h"
+
+namespace vwks {
+
+namespace {
+
+// Classes 0 to 4: the word to which the digit field is added.
+constexpr uint16_t FormatClassWords[5] = {
+    0x8200,  // 0 fixed
+    0x4700,  // 1 scientific
+    0xA450,  // 2 currency, grouping, parentheses
+    0x8300,  // 3 percent
+    0x8650,  // 4 grouping, parentheses
+};
+
+// Fixed with no decimals has a word of its own.
+constexpr uint16_t kFixedNoDecimals = 0x8100;
+
+// Class 5, by digit field.
+constexpr uint16_t DateFormatWords[16] = {
+    0x0000,
+    0x0804,  // date template 0
+    0x180B,  // date template 1
+    0x2804,  // date template 2
+    0x5802,  // date template 5
+    0x680A,  // date template 6
+    0x3806,  // time template 3
+    0x4806,  // time template 4
+    0x780C,  // time template 7
+    0x880C,  // time template 8
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+};
+
+// Class 7, by digit field.
+constexpr uint16_t kSpecialHidden = 0x0E00;
+constexpr uint16_t kSpecialDefault = 0xFFFF;
+constexpr uint16_t SpecialFormatWords[16] = {
+    0x0D00,           // bar of signs
+    0x0000,           // general
+    0x0804,           // date template 0
+    0x180B,           // date template 1
+    0x2804,           // date template 2
+    0x1900,           // text
+    kSpecialHidden,   // hidden: word 0 and the cell's content hidden
+    0x3806,           // time template 3
+    0x4806,           // time template 4
+    0x5802,           // date template 5
+    0x680A,           // date template 6
+    0x780C,           // time template 7
+    0x880C,           // time template 8
+    0x1900,           // text
+    0x0000,           // general
+    kSpecialDefault,  // the worksheet's default format
+};
+
+}  // namespace
+
+// Maps a format byte to its format word and starts the cell's flags afresh:
+// unprotected when bit 7 is clear, hidden when the cell's column is hidden
+// or the format hides the content.
+uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
+    wa.cellFlags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
+    if (ColumnHiddenAt(wa, wa.cellCol) != 0) wa.cellFlags |= CF_HIDDEN;
+
+    const unsigned formatClass = (formatByte >> 4) & 0x07;
+    const unsigned digits = formatByte & 0x0F;
+    if (formatClass == 5) return DateFormatWords[digits];
+    if (formatClass == 6) return static_cast<uint16_t>(digits);
+    if (formatClass == 7) {
+        const uint16_t word = SpecialFormatWords[digits];
+        if (word == kSpecialDefault) return wa.defaultFormat;
+        if (word == kSpecialHidden) {
+            wa.cellFlags |= CF_HIDDEN;
+            return 0;
+        }
+        return word;
+    }
+    if (formatClass == 0 && digits == 0) return kFixedNoDecimals;
+    return static_cast<uint16_t>(FormatClassWords[formatClass] + digits);
+}
+
+}  // namespace vwks
