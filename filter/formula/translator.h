@@ -1,0 +1,43 @@
+// The formula translator: the worksheet's postfix formula code becomes the
+// host's token stream in written order, with addresses inline and relative to
+// the sheet extent, and named ranges written by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vwks {
+
+// What the translator needs to know about the formula's cell and the sheet.
+struct FormulaContext {
+    uint16_t originRow;  // the formula cell's row, as read from its record
+    uint16_t originCol;  // the formula cell's column
+    uint16_t firstRow;   // first row of the sheet extent
+    uint16_t firstCol;   // first column of the sheet extent
+    uint16_t rowCount;   // rows in the extent
+    uint16_t colCount;   // columns in the extent
+    uint16_t formatId;   // host format id: below 838 a version-1 worksheet
+    uint8_t decimalChar;
+};
+
+// Write limits of the two passes: the intermediate stream, then the final one.
+inline constexpr uint32_t kIntermediateLimit = 994;
+inline constexpr uint32_t kFinalStreamLimit = 1022;
+// The data buffer takes the final stream and the byte 0 after it.
+inline constexpr size_t kFormulaDataCapacity = kFinalStreamLimit + 1;
+
+// Translates the formula data held in the first dataLength bytes of data
+// (which holds at least kFormulaDataCapacity bytes) through the intermediate
+// buffer scratch (at least kIntermediateLimit bytes). Every read stays within
+// the dataLength bytes. Returns the length of the final token stream, which
+// then stands at the start of data followed by a byte 0; returns 0 when the
+// formula is not translated, and data then holds nothing the caller may use.
+// Named ranges are looked up in the table the host holds in the DriverBlock.
+uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
+                          const FormulaContext& context);
+
+// Nesting depth of patterned calls inside the arguments of patterned calls
+// that the second pass accepts; deeper formulas are not translated.
+inline constexpr int kMaxPatternDepth = 112;
+
+}  // namespace vwks
