@@ -124,6 +124,8 @@ struct WorkArea {
     ColumnCursor attrCursors[kMaxColumns];
     uint16_t walkRow, walkCol;
     uint8_t hiddenTextState;
+    uint16_t readFailure;  // first failed read or pool request of the conversion, returned at its end
+    uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN
 
     // ---- table, row and cell output ------------------------------------------
     uint16_t outRow, outCol, outPage;

@@ -1,0 +1,243 @@
+// Blank, integer, number and label cells: each handler reads its cell's
+// format, writes the cell record and then the text the cell shows.
+#include "sheet/cell_values.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "display/date_format.h"
+#include "display/number_format.h"
+#include "driver/double_byte.h"
+#include "driver/emitter.h"
+#include "driver/output_records.h"
+#include "driver/pool.h"
+#include "driver/reader.h"
+#include "settings/column_tables.h"
+#include "settings/fonts_styles.h"
+#include "settings/label_text.h"
+#include "sheet/sheet_internal.h"
+#include "sheet/table_output.h"
+#include "sheet/traversal.h"
+
+namespace vwks {
+
+namespace {
+
+// Alignment code of a CellAttributes word to the cell's alignment.
+constexpr uint8_t AlignmentMap[8] = {
+    ALIGN_GENERAL, ALIGN_LEFT,    ALIGN_RIGHT,   ALIGN_CENTRE,
+    ALIGN_GENERAL, ALIGN_GENERAL, ALIGN_GENERAL, ALIGN_CENTRE,  // 7: covers the cells after it
+};
+
+// Display classes of a format word (bits 8-11).
+constexpr unsigned kClassDateTime = 0x8;
+constexpr unsigned kClassText = 0x9;
+constexpr unsigned kClassBar = 0xD;
+
+// The number text of a cell: '.' decimal, ',' thousands, and room for two
+// sign letters and a currency sign.
+constexpr uint16_t kDisplaySeparators = 0x2C2E;
+constexpr uint32_t kDisplayReserve = 0x60000;
+
+// Label prefixes.
+constexpr uint8_t kPrefixRight = 0x22;    // double quote
+constexpr uint8_t kPrefixCentre = 0x5E;   // ^
+constexpr uint8_t kPrefixRepeat = 0x5C;   // backslash
+constexpr uint8_t kPrefixCentre2 = 0x25;  // %, version 2 only
+constexpr uint8_t kPrefixBreak = 0x7C;    // vertical bar
+
+// A repeated label's text is at most a length byte's worth.
+constexpr int32_t kRepeatBufferLimit = 256;
+
+uint8_t CellAlignment(uint32_t attributes, uint8_t general) {
+    const uint8_t alignment = AlignmentMap[(attributes & CELL_ALIGNMENT) >> CELL_ALIGNMENT_SHIFT];
+    return alignment == ALIGN_GENERAL ? general : alignment;
+}
+
+uint16_t CellFont(uint32_t attributes) {
+    return static_cast<uint16_t>(attributes >> CELL_FONT_SHIFT);
+}
+
+void SelectCellFont(WorkArea& wa, uint32_t attributes) {
+    const uint16_t font = CellFont(attributes);
+    if (font != wa.currentFont) SelectFont(wa, font);
+}
+
+void RestoreFont(WorkArea& wa) {
+    if (wa.currentFont != 0) SelectFont(wa, 0);
+}
+
+// True when the cell at (cellRow, cellCol) is not at the output position:
+// a span to its left covers its column in this row, or the output has moved
+// past it. Such a cell writes nothing.
+bool CellIsCovered(const WorkArea& wa) {
+    const uint32_t slot = ColumnSlot(wa, wa.cellCol);
+    if (slot >= static_cast<uint32_t>(kMaxColumns)) return true;
+    if (wa.columnSpans[slot] == 0) return true;
+    return wa.outCol > wa.cellCol || wa.outCol > wa.lastCol;
+}
+
+// The bar of signs: one sign per unit of the value, as wide as the column
+// allows; a value too large for the column shows "*" over its width.
+void WriteBar(WorkArea& wa, double value, uint16_t width) {
+    int32_t count = 0;
+    uint16_t sign = '+';
+    if (std::isnan(value) || std::fabs(value) >= 2147483648.0) {
+        count = width;
+        sign = '*';
+    } else {
+        // The count comes from the low 16 bits of the whole part.
+        count = static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(value)));
+        if (count == -32768) {
+            count = width;
+            sign = '*';
+        } else if (count < 0) {
+            count = -count;
+            sign = '-';
+        } else if (count == 0) {
+            count = 1;
+            sign = '.';
+        }
+        if (count > width) {
+            count = width;
+            sign = '*';
+        }
+    }
+    uint8_t* data = OutputData();
+    for (int32_t i = 0; i < count; ++i) StoreField<uint16_t>(data, 2 * static_cast<size_t>(i), sign);
+    EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * count), static_cast<uint16_t>(count));
+}
+
+// A backslash label: its text repeated to fill the column and one more
+// character.
+void WriteRepeatedText(WorkArea& wa) {
+    if (wa.recRemaining < 2) return;
+    const int32_t size = wa.recRemaining < kRepeatBufferLimit ? wa.recRemaining : kRepeatBufferLimit;
+    uint8_t* text = PoolTake(wa, static_cast<uint32_t>(size));
+    if (text == nullptr) return;
+
+    const uint8_t n = ReadByte(wa);
+    const uint16_t room = static_cast<uint16_t>(size - 1);
+    const int32_t before = wa.recRemaining;
+    ReadBytes(wa, text, n < room ? n : room);
+    const uint32_t m = static_cast<uint32_t>(before - wa.recRemaining);
+    text[m] = 0;
+    if (m == 0) return;
+
+    const uint16_t codePage = HostCodePage();
+    const uint32_t units = uint32_t{ColumnWidthAt(wa, wa.cellCol)} + 1;
+    uint8_t* data = OutputData();
+    uint32_t position = 0;
+    for (uint32_t k = 0; k < units; ++k) {
+        const uint16_t code = AssembleCharacter(codePage, text, m, position);
+        StoreField<uint16_t>(data, 2 * k, HostCharacter(code));
+        if (position >= m) position = 0;
+    }
+    EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * units), static_cast<uint16_t>(units));
+}
+
+}  // namespace
+
+// Reads the cell header and the cell's format. Returns 1 when the cell is to
+// be written: it lies in the extent and stands at the output position. A cell
+// covered by a span writes nothing; its record is left to the walk.
+uint16_t ReadCellFormat(WorkArea& wa) {
+    uint8_t formatByte = 0;
+    if (ReadCellHeader(wa, formatByte) == 0) return 0;
+    if (CellIsCovered(wa)) {
+        wa.cellFlags = 0;
+        wa.valueBlockLength = 0;
+        return 0;
+    }
+    if (wa.level == 4) {
+        SelectStyle(wa, ReadWord(wa));
+        formatByte = wa.currentStyle.formatByte;
+    }
+    wa.formatWord = MapFormatByte(wa, formatByte);
+    wa.cellFlags |= CF_FORMAT;
+    return 1;
+}
+
+void ShowValue(WorkArea& wa, double& value) {
+    wa.cellFlags |= CF_VALUE;
+    const uint16_t flags = wa.cellFlags;
+    const uint16_t word = wa.formatWord;
+    const uint16_t width = ColumnWidthAt(wa, wa.cellCol);
+    const unsigned displayClass = (word >> 8) & 0x0F;
+
+    if (displayClass == kClassDateTime) {
+        wa.formatWord = word & 0x0F0F;
+        const unsigned template_ = word & 0x0F;
+        if (template_ != 6 && template_ != 12) value -= 1.0;  // time formats keep the value
+    } else if (displayClass >= kClassBar) {
+        wa.formatWord = 0;
+    }
+    wa.cellValue = value;
+
+    const uint32_t attributes = LookupCellAttributes(wa, wa.cellRow, wa.cellCol);
+    EmitCell(wa, CellAlignment(attributes, ALIGN_RIGHT));
+    SelectCellFont(wa, attributes);
+
+    if (displayClass == kClassDateTime) {
+        const unsigned index = word >> 12;
+        if (index < kDateTemplateCount) FormatDateTime(wa, value, DateTemplates[index]);
+    } else if (displayClass == kClassText && (flags & CF_TEXT_RESULT) != 0) {
+        wa.textScratch[kTextScratchSize - 1] = 0;
+        EmitText(wa, wa.textScratch);
+    } else if (displayClass == kClassBar) {
+        WriteBar(wa, value, width);
+    } else {
+        const uint32_t numberFlags = wa.formatWord + kDisplayReserve + (uint32_t{width} << 24);
+        FormatNumber(wa.textScratch, kTextScratchSize, value, kDisplaySeparators, numberFlags);
+        EmitText(wa, wa.textScratch);
+    }
+    RestoreFont(wa);
+}
+
+void ConvertInteger(WorkArea& wa) {
+    if (ReadCellFormat(wa) == 0) return;
+    wa.numberValue = static_cast<int16_t>(ReadWord(wa));
+    ShowValue(wa, wa.numberValue);
+}
+
+void ConvertNumber(WorkArea& wa) {
+    if (ReadCellFormat(wa) == 0) return;
+    // A body cut short shows 0, not the previous cell's value.
+    uint8_t bytes[sizeof(double)] = {};
+    ReadBytes(wa, bytes, sizeof bytes);
+    std::memcpy(&wa.numberValue, bytes, sizeof bytes);
+    ShowValue(wa, wa.numberValue);
+}
+
+void ConvertBlank(WorkArea& wa) {
+    if (ReadCellFormat(wa) == 0) return;
+    const uint32_t attributes = LookupCellAttributes(wa, wa.cellRow, wa.cellCol);
+    SelectCellFont(wa, attributes);
+    EmitCell(wa, CellAlignment(attributes, ALIGN_LEFT));
+}
+
+void ConvertLabel(WorkArea& wa) {
+    if (ReadCellFormat(wa) == 0) return;
+    const uint8_t prefix = ReadByte(wa);
+    uint8_t alignment = ALIGN_LEFT;
+    if (prefix == kPrefixRight) {
+        alignment = ALIGN_RIGHT;
+    } else if (prefix == kPrefixCentre || prefix == kPrefixRepeat ||
+               (prefix == kPrefixCentre2 && wa.level == 4)) {
+        alignment = ALIGN_CENTRE;
+    }
+    EmitCell(wa, alignment);
+    SelectCellFont(wa, LookupCellAttributes(wa, wa.cellRow, wa.cellCol));
+
+    if (prefix == kPrefixRepeat) {
+        WriteRepeatedText(wa);
+    } else if (prefix == kPrefixBreak) {
+        wa.outputState |= OS_BREAK_NEXT_ROW;
+    } else {
+        ConvertLabelText(wa, ReadByte(wa));
+    }
+    RestoreFont(wa);
+}
+
+}  // namespace vwks

@@ -1,0 +1,226 @@
+// The conversion entry: every page of the extent becomes one host table.
+#include "sheet/sheet_driver.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "driver/dispatch.h"
+#include "driver/emitter.h"
+#include "driver/host_interface.h"
+#include "driver/output_records.h"
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "driver/status_codes.h"
+#include "settings/fonts_styles.h"
+#include "settings/header_pass.h"
+#include "settings/named_ranges.h"
+#include "settings/page_settings.h"
+#include "sheet/sheet_internal.h"
+#include "sheet/traversal.h"
+
+namespace vwks {
+
+namespace {
+
+constexpr uint8_t Op(uint16_t opcode) { return static_cast<uint8_t>(opcode); }
+
+// A page begin met by the pre-scan: the page exists in the file.
+void PageBeginInScan(WorkArea& wa) {
+    ReadPageBegin(wa);
+    wa.pageBegun = 1;
+}
+
+// A version-1 worksheet's pre-scan reads the whole file.
+constexpr DispatchEntry kVersion1PreScan[] = {
+    {Op(REC_EOF), EndOfData},
+    {Op(REC_PROTECTION), ReadProtection},
+    {Op(REC_FONTS), ReadFonts},
+    {Op(REC_CELL_ATTRIBUTES), ReadAttributeRun},
+    {Op(REC_GRID_LINES), ReadGridLines},
+};
+
+// A version-2 worksheet's pre-scan reads one page's settings and stops at
+// its first cell, at its end, or at the end of the file.
+constexpr DispatchEntry kVersion2PreScan[] = {
+    {Op(REC_EOF), EndOfData},
+    {Op(REC_PROTECTION), ReadProtection},
+    {Op(REC_GRID_LINES), ReadGridLines},
+    {Op(REC_ROW_HEIGHT), ReadRowHeight},
+    {Op(REC_PAGE_COLUMN_WIDTHS), ReadColumnWidths},
+    {Op(REC_PAGE_HIDDEN_COLUMNS), ReadHiddenColumns},
+    {Op(REC_PAGE_NAME), ReadPageName},
+    {Op(REC_PAGE_BEGIN), PageBeginInScan},
+    {Op(REC_BLANK), EndOfData},
+    {Op(REC_INTEGER), EndOfData},
+    {Op(REC_NUMBER), EndOfData},
+    {Op(REC_LABEL), EndOfData},
+    {Op(REC_FORMULA), EndOfData},
+    {Op(REC_PAGE_END), EndOfData},
+};
+
+// A version-2 worksheet has at most 256 pages, numbered by a byte.
+constexpr uint16_t kLastPageNumber = 255;
+
+// Passes over the records before the extent's first page. Returns false
+// when the file ends first.
+bool FindFirstPage(WorkArea& wa) {
+    while (wa.currentPage < wa.firstPage && wa.status == 0) {
+        wa.recPosition = HostGetPosition();
+        ReadRecordHeader(wa);
+        if (wa.recType == REC_PAGE_BEGIN) {
+            ReadPageBegin(wa);
+            wa.pageBegun = 1;
+        }
+        SkipRecordRest(wa);
+    }
+    return wa.currentPage >= wa.firstPage;
+}
+
+void ResetPageTables(WorkArea& wa) {
+    if (wa.level == 4)
+        std::memset(wa.columnWidths, static_cast<uint8_t>(wa.defaultColumnWidth),
+                    sizeof wa.columnWidths);
+    const uint32_t bytes = uint32_t{wa.rowCount} * 2;
+    if (wa.rowHeights != nullptr && bytes <= 0xFFFF)
+        HostZero(wa.rowHeights, static_cast<uint16_t>(bytes));
+}
+
+uint16_t Result(WorkArea& wa) {
+    NoteFailure(wa);
+    if (wa.outputStatus != 0) return wa.outputStatus;
+    if (wa.readFailure != 0) return wa.readFailure;
+    return wa.status == STATUS_END_OF_DATA ? uint16_t{0} : wa.status;
+}
+
+}  // namespace
+
+void PreScanPage(WorkArea& wa) {
+    const bool version2 = wa.level == 4;
+    while (wa.status == 0 && wa.outputStatus == 0) {
+        if (version2) wa.recPosition = HostGetPosition();
+        const uint16_t opcode = ReadRecordHeader(wa);
+        if (version2)
+            Dispatch(wa, kVersion2PreScan, opcode);
+        else
+            Dispatch(wa, kVersion1PreScan, opcode);
+        SkipRecordRest(wa);
+    }
+}
+
+// The file stands at the header of the page's first cell record, or of the
+// record that ended the pre-scan. Each column of the extent gets the position
+// of its first cell record in the page's run of cell records.
+void BuildCellCursors(WorkArea& wa) {
+    // Columns without a cell on this page must not keep another page's cursor.
+    std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
+    int32_t last = -1;
+    ReadRecordHeader(wa);
+    while (wa.status == 0 && IsCellOpcode(wa.recType)) {
+        uint8_t format = 0;
+        const uint16_t inside = ReadCellHeader(wa, format);
+        if (inside != 0 && (last == -1 || wa.cellCol > last)) {
+            last = wa.cellCol;
+            const uint32_t slot = ColumnSlot(wa, wa.cellCol);
+            if (slot < static_cast<uint32_t>(kMaxColumns)) {
+                ColumnCursor& cursor = wa.cellCursors[slot];
+                cursor.row = wa.cellRow;
+                SkipBytes(wa, -wa.recOffset);
+                cursor.position = HostGetPosition();
+            }
+        }
+        const uint16_t previous = wa.recType;
+        SkipRecordRest(wa);
+        ReadRecordHeader(wa);
+        // One follow-up record is allowed after a formula.
+        if (previous == REC_FORMULA &&
+            (wa.recType == REC_FORMULA_STRING || wa.recType == REC_CELL_ATTRIBUTES)) {
+            SkipRecordRest(wa);
+            ReadRecordHeader(wa);
+        }
+    }
+    SkipBytes(wa, -wa.recOffset);
+}
+
+extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
+    gBindings.driverBlock = driverBlock;
+    gBindings.outputRecord = LoadField<uint8_t*>(driverBlock, DB_OUTPUT_RECORD);
+    // Nothing to convert after an open that did not identify the file.
+    if (gBindings.workArea == nullptr || gBindings.workArea->level == 0) return STATUS_BAD_FORMAT;
+    WorkArea& wa = *gBindings.workArea;
+    const bool version2 = wa.level == 4;
+
+    HostSetPosition(0);
+    wa.status = 0;
+    wa.readFailure = 0;
+    ComputeExtent(wa);
+    // Without its row-height table the conversion cannot go on.
+    if (wa.status != 0) return wa.status;
+
+    // A version-1 worksheet holds page 0 only; version-2 page numbers are
+    // bytes. Either way the page loop below only meets pages the file has.
+    if (!version2) {
+        wa.firstPage = 0;
+        wa.lastPage = 0;
+    } else if (wa.lastPage > kLastPageNumber) {
+        wa.lastPage = kLastPageNumber;
+    }
+
+    wa.pageBegun = 0;
+    const bool firstPageFound = FindFirstPage(wa);
+    SelectFont(wa, 0);
+    if (!version2) HostSetPosition(0);
+    if (!firstPageFound) return Result(wa);
+
+    if (wa.firstPage <= wa.lastPage) {
+        const uint32_t pageLimit = uint32_t{wa.lastPage} - wa.firstPage + 1;
+        uint32_t tables = 0;
+        uint32_t previousPage = 0;
+        for (;;) {
+            ResetPageTables(wa);
+            if (tables != 0) wa.pageBegun = 0;
+            PreScanPage(wa);
+            // The first page may stand without its page begin in a file
+            // whose cells follow the header; it does not when the pre-scan
+            // ran to the end of the file.
+            const bool endedOnPage =
+                wa.status == STATUS_END_OF_DATA && Op(wa.recType) != Op(REC_EOF);
+            if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
+            const bool scanFailed = wa.status != 0;
+            NoteFailure(wa);
+            if (wa.outputStatus != 0) {
+                wa.status = wa.outputStatus;
+                return wa.status;
+            }
+
+            const uint32_t page = wa.currentPage;
+            if (version2) {
+                const bool pagePresent = wa.pageBegun != 0 || (tables == 0 && endedOnPage);
+                if (!pagePresent) break;
+                if (tables != 0 && page <= previousPage) break;
+                if (page > wa.lastPage) break;
+            }
+
+            HostSetPosition(wa.recPosition);
+            BuildCellCursors(wa);
+            ConvertPageCells(wa);
+            ++tables;
+            previousPage = page;
+            NoteFailure(wa);
+            if (wa.outputStatus != 0) {
+                wa.status = wa.outputStatus;
+                return wa.status;
+            }
+            if (!version2 || scanFailed || wa.status != 0) break;
+            if (page + 1 > wa.lastPage || tables >= pageLimit) break;
+        }
+    }
+
+    // The text colour goes back to palette index 0.
+    if (version2 && wa.outputStatus == 0 && wa.currentColour != 0xFFFF && wa.currentColour != 0) {
+        std::memcpy(OutputData(), PaletteColour(0), 3);
+        EmitRecord(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
+    }
+    return Result(wa);
+}
+
+}  // namespace vwks

@@ -1,0 +1,39 @@
+// Helpers shared by the sheet body's files.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/host_interface.h"
+#include "driver/status_codes.h"
+#include "driver/work_area.h"
+
+namespace vwks {
+
+// Keeps the conversion's first failure: every read overwrites status, so a
+// failed read would otherwise be lost to the next good one.
+inline void NoteFailure(WorkArea& wa) {
+    if (wa.readFailure == 0 && wa.status != 0 && wa.status != STATUS_END_OF_DATA)
+        wa.readFailure = wa.status;
+}
+
+// Moves the file to a stored position. The reads after a seek can succeed
+// where the reads before it failed, so the failure is noted first.
+inline void SeekTo(WorkArea& wa, uint32_t position) {
+    NoteFailure(wa);
+    HostSetPosition(position);
+}
+
+// The extent position of a file column, or kMaxColumns when the column lies
+// before the extent or past the column tables.
+inline uint32_t ColumnSlot(const WorkArea& wa, uint32_t column) {
+    if (column < wa.firstCol) return kMaxColumns;
+    const uint32_t slot = column - wa.firstCol;
+    return slot < static_cast<uint32_t>(kMaxColumns) ? slot : kMaxColumns;
+}
+
+// Columns of the extent that the 64-entry column tables hold.
+inline uint32_t TableColumns(const WorkArea& wa) {
+    return wa.colCount < kMaxColumns ? wa.colCount : static_cast<uint32_t>(kMaxColumns);
+}
+
+}  // namespace vwks

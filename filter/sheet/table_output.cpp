@@ -1,0 +1,397 @@
+// Table, row and cell records: the table definition that starts a page, the
+// record that starts each row, and the attribute record of every cell.
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "display/number_format.h"
+#include "driver/double_byte.h"
+#include "driver/emitter.h"
+#include "driver/output_records.h"
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "settings/column_tables.h"
+#include "settings/fonts_styles.h"
+#include "settings/label_text.h"
+#include "sheet/cell_values.h"
+#include "sheet/sheet_internal.h"
+#include "sheet/table_output.h"
+#include "sheet/traversal.h"
+
+namespace vwks {
+
+namespace {
+
+// A 2-bit edge code of CellAttributes to its line style.
+constexpr uint16_t EdgeStyleMap[4] = {0, 2, 3, 4};
+
+constexpr uint16_t kGridStyle = 1;
+constexpr uint16_t kBorderStyle = 2;
+
+// ---- table definition --------------------------------------------------------
+constexpr size_t kTableColumnCountAt = 1;
+constexpr size_t kTableTitleRowsAt = 15;
+constexpr size_t kTableWidthsAt = 279;
+constexpr size_t kTableRowCountAt = 599;
+constexpr size_t kTableFormatsAt = 601;
+constexpr size_t kTableFlagsAt = 793;
+constexpr size_t kTablePageNameAt = 794;
+constexpr size_t kTableEdgesAt = 836;
+constexpr size_t kEdgeEntrySize = 7;
+constexpr uint8_t kTableFlagsAlways = 0x01;
+constexpr uint8_t kTableFlagPageName = 0x80;
+constexpr uint8_t kTableFlagsClosing = 0x60;
+// A hidden column is one unit wide; others are their characters plus margin.
+constexpr uint16_t kHiddenColumnWidth = 1;
+constexpr uint16_t kColumnMargin = 56;
+
+struct TableConstant {
+    size_t offset;
+    uint16_t value;
+};
+constexpr TableConstant kTableConstants[] = {
+    {5, 1200}, {7, 24}, {9, 24}, {11, 40}, {21, 1200},
+};
+
+// ---- row record ------------------------------------------------------------
+constexpr uint8_t kRowOwnHeight = 1;
+constexpr uint8_t kRowDefaultHeight = 3;
+constexpr uint16_t kRowHeightMargin = 96;
+
+// ---- cell record -------------------------------------------------------------
+constexpr uint8_t kCellKind = 3;
+constexpr uint8_t kCellKindProtected = 0x43;
+constexpr size_t kCellColumnAt = 1;
+constexpr size_t kCellSpanAt = 2;
+constexpr size_t kCellOneAt = 3;
+constexpr size_t kCellAlignmentAt = 6;
+constexpr size_t kCellValueBlockAt = 9;
+constexpr size_t kCellFlagsAt = 1033;
+constexpr size_t kCellBlockLengthAt = 1034;
+constexpr size_t kCellValueAt = 1036;
+constexpr size_t kCellFormatAt = 1044;
+constexpr size_t kCellShadingAt = 1047;
+constexpr size_t kCellShadingAgainAt = 1051;
+constexpr size_t kCellLeftEdgeAt = 1056;
+constexpr size_t kCellRightEdgeAt = 1063;
+constexpr size_t kCellTopEdgeAt = 1070;
+constexpr size_t kCellBottomEdgeAt = 1077;
+// The value block runs from offset 9 up to the flags byte.
+constexpr uint16_t kValueBlockRoom = static_cast<uint16_t>(kCellFlagsAt - kCellValueBlockAt);
+
+constexpr uint8_t kCellFlagAlways = 0x01;
+constexpr uint8_t kCellFlagValue = 0x02;
+constexpr uint8_t kCellFlagShading = 0x08;
+constexpr uint8_t kCellFlagLeft = 0x10;
+constexpr uint8_t kCellFlagRight = 0x20;
+constexpr uint8_t kCellFlagTop = 0x40;
+constexpr uint8_t kCellFlagBottom = 0x80;
+constexpr uint8_t kShadingShare = 100;
+constexpr uint32_t kPaletteSize = 16;
+
+// The number block of a plain number: one number token with the value and
+// its general text at width 21.
+constexpr uint8_t TK_NUMBER = 30;
+constexpr uint32_t kNumberBlockFlags = 0x15000000;
+constexpr uint16_t kNumberSeparators = 0x2C2E;
+constexpr size_t kNumberTextRoom = 64;
+
+constexpr uint8_t kAlignmentCentred = 7;
+
+// Line style of an edge: the cell's own code, else the border or grid rule.
+struct Edge {
+    uint16_t style;
+    bool own;
+};
+
+Edge ChooseEdge(uint32_t code, bool border, bool grid) {
+    if (code != 0) return {EdgeStyleMap[code & 0x03], true};
+    if (border) return {kBorderStyle, false};
+    if (grid) return {kGridStyle, false};
+    return {0, false};
+}
+
+void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
+    char text[kNumberTextRoom];
+    const char* end =
+        FormatNumber(text, sizeof text, wa.cellValue, kNumberSeparators, kNumberBlockFlags);
+    size_t n = static_cast<size_t>(end - text);
+    if (n >= sizeof text) n = sizeof text - 1;
+    data[kCellValueBlockAt] = TK_NUMBER;
+    std::memcpy(data + kCellValueBlockAt + 1, &wa.cellValue, sizeof wa.cellValue);
+    StoreField<uint16_t>(data, kCellValueBlockAt + 9, static_cast<uint16_t>(n));
+    std::memcpy(data + kCellValueBlockAt + 11, text, n);
+    data[kCellValueBlockAt + 11 + n] = 0;
+    wa.valueBlockLength = static_cast<uint16_t>(n + 11);
+}
+
+// The page name in host characters from offset 794, ended by a 0 character.
+// The name has at most 16 bytes; a lead byte at its end takes a trail of 0.
+void StorePageName(WorkArea& wa, uint8_t* data) {
+    uint32_t length = 0;
+    while (length < sizeof wa.pageName && wa.pageName[length] != 0) ++length;
+    const uint16_t codePage = HostCodePage();
+    size_t at = kTablePageNameAt;
+    uint32_t position = 0;
+    while (position < length) {
+        const uint16_t code = AssembleCharacter(codePage, wa.pageName, length, position);
+        StoreField<uint16_t>(data, at, HostCharacter(code));
+        at += 2;
+    }
+    StoreField<uint16_t>(data, at, 0);
+}
+
+}  // namespace
+
+void BeginTable(WorkArea& wa) {
+    // Flags that the settings records left behind belong to no cell.
+    wa.cellFlags = 0;
+    wa.valueBlockLength = 0;
+
+    const uint16_t border = UseLineStyle(wa, kBorderStyle);
+    const uint16_t grid = UseLineStyle(wa, wa.gridLines != 0 ? kGridStyle : 0);
+
+    uint8_t* data = OutputData();
+    for (size_t e = 0; e < 6; ++e)
+        StoreField<uint16_t>(data, kTableEdgesAt + kEdgeEntrySize * e, e < 2 ? grid : border);
+    StoreField<uint16_t>(data, kTableColumnCountAt, wa.colCount);
+    for (const TableConstant& constant : kTableConstants)
+        StoreField<uint16_t>(data, constant.offset, constant.value);
+    StoreField<uint16_t>(data, kTableTitleRowsAt, wa.titleRows);
+
+    const uint32_t columns = TableColumns(wa);
+    for (uint32_t i = 0; i < columns; ++i) {
+        const uint32_t fileColumn = uint32_t{wa.firstCol} + i;
+        const uint16_t width =
+            ColumnHiddenAt(wa, fileColumn) != 0
+                ? kHiddenColumnWidth
+                : static_cast<uint16_t>(ColumnWidthAt(wa, fileColumn) * wa.charUnit + kColumnMargin);
+        StoreField<uint16_t>(data, kTableWidthsAt + 2 * i, width);
+        StoreField<uint16_t>(data, kTableFormatsAt + 2 * i, wa.defaultFormat);
+    }
+    StoreField<uint16_t>(data, kTableRowCountAt, wa.rowCount);
+
+    uint8_t flags = kTableFlagsAlways;
+    if (wa.level == 4 && wa.pageName[0] != 0) {
+        flags |= kTableFlagPageName;
+        StorePageName(wa, data);
+        // The name serves this one table.
+        std::memset(wa.pageName, 0, sizeof wa.pageName);
+    }
+    flags |= kTableFlagsClosing;
+    data[kTableFlagsAt] = flags;
+    EmitRecord(wa, OUT_TABLE, SUB_TABLE_DEFINITION, LEN_TABLE_DEFINITION, 0);
+
+    wa.outRow = static_cast<uint16_t>(wa.firstRow - 1);
+    wa.outCol = wa.firstCol;
+    wa.outPage = wa.firstPage;
+    BeginRow(wa);
+    wa.outRow = wa.firstRow;
+    wa.outCol = wa.firstCol;
+    wa.outPage = wa.firstPage;
+}
+
+// Starts the next row. Its cells are pre-scanned first: a label whose text
+// is wider than its column spills into the empty cells after it, and a label
+// with alignment code 7 is centred over the next spanCount cells, taken while
+// each stands right after the span so far and is not a label.
+void BeginRow(WorkArea& wa) {
+    wa.centredRow = 0;
+    wa.outCol = wa.firstCol;
+    wa.outRow = static_cast<uint16_t>(wa.outRow + 1);
+    const uint32_t columns = TableColumns(wa);
+    for (uint32_t i = 0; i < columns; ++i) wa.columnSpans[i] = 1;
+
+    bool centring = false;
+    uint32_t owner = 0;
+    uint32_t nextColumn = 0;  // the column right after the owner's span
+    uint32_t taken = 0;
+    uint32_t allowed = 0;
+    for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
+        const uint32_t slot = ColumnSlot(wa, column);
+        if (slot >= static_cast<uint32_t>(kMaxColumns)) break;
+        if (CursorHasCell(wa, wa.outRow, static_cast<uint16_t>(column)) == 0) {
+            // An empty column after the span so far ends the centring; one
+            // inside it is the label's own spill.
+            if (column >= nextColumn) centring = false;
+            continue;
+        }
+
+        SeekTo(wa, wa.cellCursors[slot].position);
+        const uint16_t opcode = ReadRecordHeader(wa);
+        if (wa.level != 4) ReadByte(wa);  // format byte
+        wa.scanCol = ReadByte(wa);
+        wa.scanPage = ReadByte(wa);
+        wa.scanRow = ReadWord(wa);
+        if (wa.level == 4) SelectStyle(wa, ReadWord(wa));
+
+        const uint32_t attributes = LookupCellAttributes(wa, wa.scanRow, wa.scanCol);
+        if (CursorHasCell(wa, wa.scanRow, wa.scanCol) == 0) {
+            SkipRecordRest(wa);
+            continue;
+        }
+        const uint32_t own = ColumnSlot(wa, wa.scanCol);
+        if (own >= static_cast<uint32_t>(kMaxColumns)) {
+            SkipRecordRest(wa);
+            continue;
+        }
+
+        if (opcode == REC_LABEL) {
+            // A label is never taken into a centred span, and ends one.
+            centring = false;
+            int32_t over = wa.recRemaining - ColumnWidthAt(wa, wa.scanCol) - 1;
+            uint32_t neighbour = uint32_t{wa.scanCol} + 1;
+            while (over > 0) {
+                if (neighbour > wa.lastCol ||
+                    CursorHasCell(wa, wa.scanRow, static_cast<uint16_t>(neighbour)) != 0)
+                    break;
+                const uint32_t neighbourSlot = ColumnSlot(wa, neighbour);
+                if (neighbourSlot >= static_cast<uint32_t>(kMaxColumns)) break;
+                ++wa.columnSpans[own];
+                over -= ColumnWidthAt(wa, neighbour) + 1;
+                wa.columnSpans[neighbourSlot] = 0;
+                ++neighbour;
+            }
+            wa.scanCol = static_cast<uint16_t>(neighbour);
+            const uint32_t alignment = (attributes & CELL_ALIGNMENT) >> CELL_ALIGNMENT_SHIFT;
+            if (alignment == kAlignmentCentred) {
+                wa.centredRow = 1;
+                centring = true;
+                owner = own;
+                nextColumn = neighbour;
+                taken = 0;
+                allowed = wa.currentStyle.spanCount;
+            }
+        } else if (centring) {
+            if (taken < allowed && wa.scanCol == nextColumn) {
+                ++wa.columnSpans[owner];
+                wa.columnSpans[own] = 0;
+                ++nextColumn;
+                ++taken;
+            } else {
+                centring = false;
+            }
+        }
+        SkipRecordRest(wa);
+    }
+
+    uint8_t* data = OutputData();
+    const uint16_t height = RowHeightAt(wa, wa.outRow);
+    if (height != 0) {
+        data[0] = kRowOwnHeight;
+        StoreField<uint16_t>(data, 1, static_cast<uint16_t>(height + kRowHeightMargin));
+    } else {
+        data[0] = kRowDefaultHeight;
+        StoreField<uint16_t>(data, 1, static_cast<uint16_t>(wa.charUnit + kRowHeightMargin));
+    }
+    if ((wa.outputState & OS_BREAK_NEXT_ROW) != 0) {
+        wa.outputState &= static_cast<uint8_t>(~OS_BREAK_NEXT_ROW);
+        EmitRecord(wa, OUT_BREAK_ROW, SUB_BREAK_ROW, LEN_TABLE_ROW, 0);
+    } else {
+        EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_ROW, LEN_TABLE_ROW, 0);
+    }
+}
+
+void EmitCell(WorkArea& wa, uint8_t alignment) {
+    if (wa.outCol > wa.lastCol) {
+        BeginRow(wa);
+        return;
+    }
+    const uint32_t slot = ColumnSlot(wa, wa.outCol);
+    // A column covered by a span to its left holds no cell of its own.
+    if (slot >= static_cast<uint32_t>(kMaxColumns) || wa.columnSpans[slot] == 0) {
+        wa.outCol = static_cast<uint16_t>(wa.outCol + 1);
+        wa.valueBlockLength = 0;
+        wa.cellFlags = 0;
+        return;
+    }
+
+    const uint32_t attributes = LookupCellAttributes(wa, wa.outRow, wa.outCol);
+    const bool version2 = wa.level == 4;
+    const bool grid = wa.gridLines != 0;
+    const Edge top = ChooseEdge(attributes & 0x03, wa.outRow == wa.firstRow, grid);
+    const Edge left = ChooseEdge((attributes >> 2) & 0x03, wa.outCol == wa.firstCol,
+                                 grid && wa.columnSpans[slot] != 0);
+    const Edge bottom =
+        ChooseEdge(version2 ? (attributes >> 4) & 0x03 : 0, wa.outRow == wa.lastRow, false);
+    const Edge right =
+        ChooseEdge(version2 ? (attributes >> 6) & 0x03 : 0, wa.outCol == wa.lastCol, false);
+
+    // Definitions go out first, each on the zero data buffer; the cell
+    // record is built after them.
+    const uint16_t topCode = UseLineStyle(wa, top.style);
+    const uint16_t leftCode = UseLineStyle(wa, left.style);
+    const uint16_t bottomCode = UseLineStyle(wa, bottom.style);
+    const uint16_t rightCode = UseLineStyle(wa, right.style);
+
+    uint8_t* data = OutputData();
+    StoreField<uint16_t>(data, kCellLeftEdgeAt, leftCode);
+    StoreField<uint16_t>(data, kCellRightEdgeAt, rightCode);
+    StoreField<uint16_t>(data, kCellTopEdgeAt, topCode);
+    StoreField<uint16_t>(data, kCellBottomEdgeAt, bottomCode);
+    uint8_t flags = kCellFlagAlways;
+    if (top.own) flags |= kCellFlagTop;
+    if (left.own) flags |= kCellFlagLeft;
+    if (bottom.own) flags |= kCellFlagBottom;
+    if (right.own) flags |= kCellFlagRight;
+
+    const bool locked = wa.sheetProtected != 0 && (wa.cellFlags & CF_UNPROTECTED) == 0;
+    data[0] = locked ? kCellKindProtected : kCellKind;
+    data[kCellColumnAt] = static_cast<uint8_t>(slot);
+    data[kCellSpanAt] = wa.columnSpans[slot];
+    data[kCellOneAt] = 1;
+    data[kCellAlignmentAt] = alignment;
+
+    // A formula's token stream stands in the formula buffer; a plain number
+    // gets its number block here.
+    if (wa.valueBlockLength != 0) {
+        if (wa.valueBlockLength > kValueBlockRoom) wa.valueBlockLength = kValueBlockRoom;
+        std::memcpy(data + kCellValueBlockAt, wa.formulaBuffer, wa.valueBlockLength);
+    }
+    if ((wa.cellFlags & CF_VALUE) != 0) {
+        flags |= kCellFlagValue;
+        std::memcpy(data + kCellValueAt, &wa.cellValue, sizeof wa.cellValue);
+        if (wa.valueBlockLength == 0) BuildNumberBlock(wa, data);
+    }
+    StoreField<uint16_t>(data, kCellBlockLengthAt, wa.valueBlockLength);
+    StoreField<uint16_t>(data, kCellFormatAt, wa.formatWord);
+
+    const uint32_t shading = (attributes & CELL_SHADING) >> CELL_SHADING_SHIFT;
+    const uint32_t shadingColour = shading >> 2;
+    if (shading > 2 && shadingColour < kPaletteSize) {
+        flags |= kCellFlagShading;
+        const uint8_t* rgb = PaletteColour(shadingColour);
+        for (size_t at : {kCellShadingAt, kCellShadingAgainAt}) {
+            std::memcpy(data + at, rgb, 3);
+            data[at + 3] = kShadingShare;
+        }
+    }
+    data[kCellFlagsAt] = flags;
+
+    wa.outCol = static_cast<uint16_t>(wa.outCol + wa.columnSpans[slot]);
+    EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+
+    if ((wa.cellFlags & CF_HIDDEN) != 0) {
+        wa.hiddenTextState = 0;
+        OutputData()[0] = 0;
+        EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
+    }
+
+    if (version2) {
+        const uint32_t font = attributes >> CELL_FONT_SHIFT;
+        if (wa.fontTable != nullptr && font < wa.fontCount) {
+            uint16_t colour = wa.fontTable[font].fontColour;
+            if (colour >= kPaletteSize) colour = 0;
+            if (colour != wa.currentColour) {
+                std::memcpy(OutputData(), PaletteColour(colour), 3);
+                EmitRecord(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
+                wa.currentColour = colour;
+            }
+        }
+    }
+
+    wa.valueBlockLength = 0;
+    wa.cellFlags = 0;
+}
+
+}  // namespace vwks

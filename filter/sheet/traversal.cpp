@@ -1,0 +1,162 @@
+// The row-order walk over one page's cells. The file holds a page's cells
+// column by column; each column of the extent keeps a cursor on its next cell
+// record, and the walk visits the extent's positions row by row, converting a
+// cell where its column's cursor stands on the current row and writing empty
+// cells everywhere else.
+#include <cstdint>
+#include <cstring>
+
+#include "driver/dispatch.h"
+#include "driver/emitter.h"
+#include "driver/output_records.h"
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "formula/formula_cells.h"
+#include "sheet/cell_values.h"
+#include "sheet/sheet_internal.h"
+#include "sheet/table_output.h"
+#include "sheet/traversal.h"
+
+namespace vwks {
+
+namespace {
+
+constexpr uint8_t Op(uint16_t opcode) { return static_cast<uint8_t>(opcode); }
+
+constexpr DispatchEntry kCellPassTable[] = {
+    {Op(REC_BLANK), ConvertBlank},
+    {Op(REC_INTEGER), ConvertInteger},
+    {Op(REC_NUMBER), ConvertNumber},
+    {Op(REC_LABEL), ConvertLabel},
+    {Op(REC_FORMULA), ConvertFormulaCell},
+};
+
+constexpr uint8_t kHiddenTextOn = 0x00;
+constexpr uint8_t kHiddenTextOff = 0x80;
+
+// Empty cells take the default style; a worksheet without styles gives them
+// an all-zero style.
+void SelectDefaultStyle(WorkArea& wa) {
+    if (wa.styleTable == nullptr || wa.styleCount == 0) {
+        std::memset(&wa.currentStyle, 0, sizeof wa.currentStyle);
+        return;
+    }
+    const uint16_t index = wa.defaultStyle < wa.styleCount ? wa.defaultStyle : uint16_t{0};
+    std::memcpy(&wa.currentStyle, &wa.styleTable[index], sizeof wa.currentStyle);
+}
+
+// Writes empty cells until the output position reaches (row, column); a
+// column past lastCol fills the rest of the row. Every empty cell moves the
+// output on by at least one column or begins the next row, and the fill never
+// passes row, so it ends.
+void FillTo(WorkArea& wa, uint32_t row, uint32_t column) {
+    while ((wa.outRow < row || wa.outCol < column) && wa.outRow <= row) {
+        // A row begun inside the fill pre-scans that row's cells, which
+        // selects their styles; the empty cells still take the default.
+        if (wa.level == 4) SelectDefaultStyle(wa);
+        EmitCell(wa, ALIGN_LEFT);
+    }
+}
+
+// Moves the cursor of the column just converted to the column's next cell
+// record. The cell's handler has left the file at the start of the first
+// record it did not consume.
+void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
+    SkipRecordRest(wa);
+    cursor.position = HostGetPosition();
+    ReadRecordHeader(wa);
+    if (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES) {
+        ReadAttributeRun(wa);
+        SkipRecordRest(wa);
+        cursor.position = HostGetPosition();
+        ReadRecordHeader(wa);
+    }
+    if (wa.status == 0 && IsCellOpcode(wa.recType)) {
+        if (wa.level != 4) ReadByte(wa);  // format byte
+        wa.cellCol = ReadByte(wa);
+        wa.cellPage = ReadByte(wa);
+        wa.cellRow = ReadWord(wa);
+        if (wa.status == 0 && wa.cellCol == column) {
+            cursor.row = wa.cellRow;
+        } else {
+            cursor = ColumnCursor{};
+        }
+    } else {
+        cursor = ColumnCursor{};
+    }
+    SkipRecordRest(wa);
+}
+
+void ConvertCellAt(WorkArea& wa, uint32_t slot) {
+    ColumnCursor& cursor = wa.cellCursors[slot];
+    SeekTo(wa, cursor.position);
+    const uint16_t opcode = ReadRecordHeader(wa);
+    Dispatch(wa, kCellPassTable, opcode);
+    NoteFailure(wa);
+
+    if (wa.hiddenTextState == kHiddenTextOn) {
+        wa.hiddenTextState = kHiddenTextOff;
+        OutputData()[0] = kHiddenTextOff;
+        EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
+    }
+    wa.formatWord = 0;
+    AdvanceCursor(wa, cursor, wa.walkCol);
+    NoteFailure(wa);
+}
+
+// Reads on to the page's REC_PAGE_END and leaves the file just after it.
+void FindPageEnd(WorkArea& wa) {
+    if (wa.recType != REC_PAGE_END) {
+        while (wa.status == 0) {
+            ReadRecordHeader(wa);
+            if (wa.recType == REC_PAGE_END) break;
+            SkipRecordRest(wa);
+        }
+    }
+    SkipRecordRest(wa);
+    NoteFailure(wa);
+    wa.recPosition = HostGetPosition();
+}
+
+}  // namespace
+
+uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column) {
+    const uint32_t slot = ColumnSlot(wa, column);
+    if (slot >= static_cast<uint32_t>(kMaxColumns)) return 0;
+    const ColumnCursor& cursor = wa.cellCursors[slot];
+    return cursor.position != 0 && cursor.row == row ? 1 : 0;
+}
+
+void FillGap(WorkArea& wa, uint16_t row, uint16_t column) {
+    if (row < wa.firstRow || row > wa.lastRow || column < wa.firstCol || column > wa.lastCol)
+        return;
+    FillTo(wa, row, column);
+}
+
+void ConvertPageCells(WorkArea& wa) {
+    BeginTable(wa);
+    wa.hiddenTextState = kHiddenTextOff;
+
+    // Counters wider than the 16-bit bounds, so a last row or column of
+    // 0xFFFF still ends the walk.
+    for (uint32_t row = wa.firstRow; row <= wa.lastRow; ++row) {
+        wa.walkRow = static_cast<uint16_t>(row);
+        for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
+            wa.walkCol = static_cast<uint16_t>(column);
+            FillGap(wa, wa.walkRow, wa.walkCol);
+            if (CursorHasCell(wa, wa.walkRow, wa.walkCol) != 0)
+                ConvertCellAt(wa, ColumnSlot(wa, column));
+        }
+    }
+
+    if (wa.outputStatus != 0) return;
+
+    // The empty cells after the last position that had a cell. The fill runs
+    // one column past lastCol while the edge rules keep the real last column.
+    FillTo(wa, wa.lastRow, uint32_t{wa.lastCol} + 1);
+    EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_END, LEN_TABLE_END, 0);
+
+    if (wa.level == 4) FindPageEnd(wa);
+}
+
+}  // namespace vwks
