@@ -386,7 +386,10 @@ Conversion::~Conversion() {
     for (auto& [block, size] : live_) std::free(const_cast<void*>(block));
     live_.clear();
     if (library_ != nullptr) dlclose(library_);
+    if (gActive == this) gActive = nullptr;
 }
+
+void Conversion::Activate() { gActive = this; }
 
 bool Conversion::SetInputFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -150,6 +150,10 @@ public:
     // Calls an installed entry directly, whatever the state (for tests of the
     // filter's own guards).
     uint16_t CallEntry(EntryFunction entry);
+    // Makes the services serve this conversion outside the filter's entries,
+    // for tests that call the filter's own operations directly; the
+    // destructor undoes it.
+    void Activate();
 
     size_t LiveBlocks() const { return live_.size(); }
     uint64_t LiveBytes() const;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/entry.h"
+#include "driver/host_interface.h"
 
 namespace vwks::test {
 
@@ -43,6 +44,20 @@ RunResult RunAll(const Bytes& bytes, host::HostSettings settings) {
 }
 
 RunResult RunAll(const Worksheet& ws) { return RunAll(ws.Data(), LinkedSettingsFor(ws)); }
+
+OpenedFilter::OpenedFilter(const Bytes& bytes, host::HostSettings settings)
+    : conversion_(MakeConversion(bytes, std::move(settings))) {
+    openStatus_ = conversion_->Open();
+    conversion_->Activate();
+}
+
+OpenedFilter::OpenedFilter(const Worksheet& ws) : OpenedFilter(ws.Data(), LinkedSettingsFor(ws)) {}
+
+OpenedFilter::~OpenedFilter() { conversion_->Close(); }
+
+WorkArea& OpenedFilter::Wa() { return *gBindings.workArea; }
+
+void OpenedFilter::Seek(uint32_t offset) { HostSetPosition(offset); }
 
 std::string TextOf(const host::Record& record) {
     std::string text;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/work_area.h"
 #include "host/reference_host.h"
 #include "support/worksheet_builder.h"
 
@@ -36,6 +37,28 @@ struct RunResult {
 
 RunResult RunAll(const Bytes& bytes, host::HostSettings settings);
 RunResult RunAll(const Worksheet& ws);
+
+// A file opened with the linked filter whose conversion stays active, so a
+// test can call the filter's own operations on its WorkArea (the bindings
+// stay as the open left them). Closes on destruction.
+class OpenedFilter {
+public:
+    OpenedFilter(const Bytes& bytes, host::HostSettings settings);
+    explicit OpenedFilter(const Worksheet& ws);
+    ~OpenedFilter();
+    OpenedFilter(const OpenedFilter&) = delete;
+    OpenedFilter& operator=(const OpenedFilter&) = delete;
+
+    host::Conversion& Host() { return *conversion_; }
+    WorkArea& Wa();  // the filter's WorkArea (the open must have allocated it)
+    uint16_t OpenStatus() const { return openStatus_; }
+    // Moves the file to offset, as the filter's set-position would.
+    void Seek(uint32_t offset);
+
+private:
+    std::unique_ptr<host::Conversion> conversion_;
+    uint16_t openStatus_ = 0;
+};
 
 // Readable forms: one line per record, text records as their characters.
 std::string Describe(const host::Record& record);

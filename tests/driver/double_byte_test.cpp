@@ -1,0 +1,70 @@
+// The lead-byte rule of the double-byte code pages and the assembly of one
+// character from a byte buffer.
+#include <gtest/gtest.h>
+
+#include "driver/double_byte.h"
+
+namespace vwks {
+namespace {
+
+struct LeadCase {
+    uint16_t codePage;
+    std::vector<std::pair<uint8_t, uint8_t>> leadRanges;  // inclusive
+};
+
+TEST(DoubleByte, LeadBytesOfEachCodePage) {
+    const LeadCase cases[] = {
+        {932, {{0x81, 0x9F}, {0xE0, 0xFC}}},
+        {934, {{0xA1, 0xFE}}},
+        {949, {{0xA1, 0xFE}}},
+        {936, {{0x80, 0xFF}}},
+        {938, {{0x81, 0xFE}}},
+        {950, {{0x81, 0xFE}}},
+        {437, {}},
+        {850, {}},
+        {1252, {}},
+        {0, {}},
+        {0xFFFF, {}},
+    };
+    for (const LeadCase& c : cases) {
+        for (int b = 0; b < 256; ++b) {
+            bool lead = false;
+            for (const auto& [first, last] : c.leadRanges) lead |= b >= first && b <= last;
+            EXPECT_EQ(IsLeadByte(c.codePage, static_cast<uint8_t>(b)), lead)
+                << "code page " << c.codePage << " byte 0x" << std::hex << b;
+        }
+    }
+}
+
+TEST(DoubleByte, AssemblyPacksThePairLeadHigh) {
+    const uint8_t text[] = {0x82, 0xA0, 0xA0, 0xFD, 0x41};
+    uint32_t at = 0;
+    EXPECT_EQ(AssembleCharacter(932, text, sizeof text, at), 0x82A0);
+    EXPECT_EQ(at, 2u);
+    EXPECT_EQ(AssembleCharacter(932, text, sizeof text, at), 0xA0);
+    EXPECT_EQ(AssembleCharacter(932, text, sizeof text, at), 0xFD);
+    EXPECT_EQ(AssembleCharacter(932, text, sizeof text, at), 0x41);
+    EXPECT_EQ(at, 5u);
+    EXPECT_EQ(AssembleCharacter(932, text, sizeof text, at), 0) << "past the end";
+    EXPECT_EQ(at, 5u);
+
+    // An unlisted page: every byte is a character.
+    at = 0;
+    EXPECT_EQ(AssembleCharacter(1252, text, sizeof text, at), 0x82);
+    EXPECT_EQ(AssembleCharacter(1252, text, sizeof text, at), 0xA0);
+
+    // The trail byte is taken whatever its value, even 0.
+    const uint8_t zeroTrail[] = {0xB0, 0x00, 0x41};
+    at = 0;
+    EXPECT_EQ(AssembleCharacter(936, zeroTrail, sizeof zeroTrail, at), 0xB000);
+    EXPECT_EQ(at, 2u);
+
+    // A lead byte at the end of the buffer never reads past it.
+    const uint8_t lastLead[] = {0x41, 0x81};
+    at = 1;
+    EXPECT_EQ(AssembleCharacter(950, lastLead, sizeof lastLead, at), 0x8100);
+    EXPECT_EQ(at, 2u);
+}
+
+}  // namespace
+}  // namespace vwks

@@ -1,0 +1,219 @@
+// The record reader's bookkeeping, run on the WorkArea of an opened file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "driver/host_interface.h"
+#include "driver/reader.h"
+#include "support/test_host.h"
+
+namespace vwks::test {
+namespace {
+
+// A version-1 file with a few records to read by hand; offsets are kept.
+struct Fixture {
+    Worksheet ws{1};
+    size_t empty = 0, shortBody = 0, next = 0, threeBytes = 0, end = 0;
+    Fixture() {
+        ws.Bof().ActiveRange({0, 0}, {63, 99}).Eof();
+        empty = ws.Offset();
+        ws.Raw(0x55);
+        shortBody = ws.Offset();
+        ws.Raw(0x56, {1, 2, 3, 4});
+        next = ws.Offset();
+        ws.Raw(0x57, {9, 8});
+        threeBytes = ws.Offset();
+        ws.Raw(0x58, {0x41, 0x42, 0x43});
+        end = ws.Offset();
+        ws.Raw(0x59, {0xEE});
+    }
+};
+
+TEST(Reader, EmptyBodyLeavesNothingToSkip) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.empty));
+    EXPECT_EQ(ReadRecordHeader(wa), 0x55);
+    EXPECT_EQ(wa.recType, 0x55);
+    EXPECT_EQ(wa.recOffset, 4);
+    EXPECT_EQ(wa.recRemaining, 0);
+    const uint32_t skips = f.Host().Counts().skips;
+    SkipRecordRest(wa);
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.shortBody));
+    EXPECT_EQ(f.Host().Counts().skips, skips) << "no move is asked for";
+    EXPECT_EQ(ReadRecordHeader(wa), 0x56);
+}
+
+TEST(Reader, OverReadOfAShortBodyIsSkippedBack) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.shortBody));
+    ReadRecordHeader(wa);
+    EXPECT_EQ(ReadWord(wa), 0x0201);
+    EXPECT_EQ(ReadWord(wa), 0x0403);
+    EXPECT_EQ(ReadWord(wa), 0x0057) << "the next record's opcode";
+    EXPECT_EQ(wa.recRemaining, -2);
+    EXPECT_EQ(wa.recOffset, 10);
+    SkipRecordRest(wa);
+    EXPECT_EQ(wa.recRemaining, 0);
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.next));
+    EXPECT_EQ(ReadRecordHeader(wa), 0x57);
+    EXPECT_EQ(wa.recRemaining, 2);
+    // Back to this record's first header byte, and read it again.
+    SkipBytes(wa, -wa.recOffset);
+    EXPECT_EQ(ReadRecordHeader(wa), 0x57);
+}
+
+TEST(Reader, ReadBytesStopsWhenTheBodyIsUsedUp) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.threeBytes));
+    ReadRecordHeader(wa);
+    uint8_t buffer[16];
+    std::memset(buffer, 0x77, sizeof buffer);
+    ReadBytes(wa, buffer, 15);
+    EXPECT_EQ(wa.recRemaining, 0);
+    EXPECT_EQ(buffer[0], 0x41);
+    EXPECT_EQ(buffer[2], 0x43);
+    EXPECT_EQ(buffer[3], 0x77) << "no terminator is written";
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.end));
+
+    // After an over-read the body counts as used up: nothing more is read.
+    f.Seek(static_cast<uint32_t>(fx.next));
+    ReadRecordHeader(wa);
+    ReadWord(wa);
+    ReadByte(wa);
+    ASSERT_EQ(wa.recRemaining, -1);
+    const uint32_t reads = f.Host().Counts().reads;
+    ReadBytes(wa, buffer, 15);
+    EXPECT_EQ(f.Host().Counts().reads, reads);
+    EXPECT_EQ(wa.recRemaining, -1);
+}
+
+TEST(Reader, FailedReadsYieldZeroAndTheNextGoodReadClearsTheStatus) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.ws.Size() - 1));
+    EXPECT_EQ(ReadWord(wa), 0) << "one byte left: the read fails";
+    EXPECT_EQ(wa.status, host::HOST_READ_PAST_END);
+    EXPECT_EQ(ReadByte(wa), 0xEE);
+    EXPECT_EQ(wa.status, 0);
+    EXPECT_EQ(ReadByte(wa), 0);
+    EXPECT_NE(wa.status, 0);
+    // The failed value is 0 even where the host leaves its variable alone.
+    f.Host().FailRead({f.Host().Counts().reads + 1});
+    f.Seek(static_cast<uint32_t>(fx.threeBytes));
+    EXPECT_EQ(ReadWord(wa), 0);
+    EXPECT_EQ(wa.status, host::HOST_INJECTED_READ);
+}
+
+TEST(Reader, SkipsOfAnyLengthMoveInPieces) {
+    // A body longer than the host's signed 16-bit skip, then a record.
+    Worksheet ws(1);
+    ws.Bof().Eof();
+    const size_t big = ws.Offset();
+    ws.Raw(0x77, Bytes(0xFFFC, 0x01));
+    const size_t after = ws.Offset();
+    ws.Raw(0x78, {5});
+    OpenedFilter f(ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(big));
+    ReadRecordHeader(wa);
+    EXPECT_EQ(wa.recRemaining, 0xFFFC);
+    SkipRecordRest(wa);
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(after));
+    EXPECT_EQ(wa.recOffset, 0xFFFC + 4);
+    EXPECT_EQ(ReadRecordHeader(wa), 0x78);
+    // And back over all of it to the big record's header.
+    SkipBytes(wa, -(0xFFFC + 4 + 4));
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(big));
+    EXPECT_EQ(ReadRecordHeader(wa), 0x77);
+}
+
+TEST(Reader, CellAddressesInBothLayouts) {
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        Worksheet ws(version);
+        ws.Bof().Eof();
+        const size_t at = ws.Offset();
+        ws.Raw(0x60, ws.Address({0x12, 0x3456, 0x07}));
+        OpenedFilter f(ws);
+        f.Seek(static_cast<uint32_t>(at));
+        ReadRecordHeader(f.Wa());
+        CellAddress a{};
+        ReadCellAddress(f.Wa(), a);
+        EXPECT_EQ(a.column, 0x12);
+        EXPECT_EQ(a.row, 0x3456);
+        EXPECT_EQ(a.page, 0x07);
+        EXPECT_EQ(f.Wa().recRemaining, 0);
+    }
+}
+
+struct ExtentCase {
+    Cell cell;
+    uint16_t inside;
+};
+
+TEST(Reader, CellHeaderReportsWhetherTheCellLiesInTheExtent) {
+    // Extent: rows 0..99, columns 0..63.
+    const ExtentCase cases[] = {
+        {{0, 0, 0}, 1},   {{63, 99, 0}, 1},  {{0x41, 5, 0}, 0},
+        {{64, 5, 0}, 0},  {{5, 100, 0}, 0},  {{5, 5, 3}, 1},  // another page: not tested
+    };
+    for (int version : {1, 2}) {
+        for (const ExtentCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "version " << version << " col " << c.cell.col
+                                            << " row " << c.cell.row << " page " << c.cell.page);
+            Worksheet ws(version);
+            ws.Bof().Eof();
+            const size_t at = ws.Offset();
+            ws.Blank(c.cell, version == 1 ? 0x72 : 0x1234);
+            OpenedFilter f(ws);
+            WorkArea& wa = f.Wa();
+            wa.firstRow = 0;
+            wa.lastRow = 99;
+            wa.firstCol = 0;
+            wa.lastCol = 63;
+            f.Seek(static_cast<uint32_t>(at));
+            ReadRecordHeader(wa);
+            uint8_t format = 0xAA;
+            EXPECT_EQ(ReadCellHeader(wa, format), c.inside);
+            EXPECT_EQ(wa.cellCol, c.cell.col);
+            EXPECT_EQ(wa.cellRow, c.cell.row);
+            EXPECT_EQ(wa.cellPage, c.cell.page);
+            EXPECT_EQ(format, version == 1 ? 0x72 : 0xAA);
+            // Version 2 leaves the style word to the cell's own handler.
+            EXPECT_EQ(wa.recRemaining, version == 1 ? 0 : 2);
+        }
+    }
+}
+
+TEST(Reader, CellHeaderBoundsAreInclusiveOnAnOffsetExtent) {
+    Worksheet ws(1);
+    ws.Bof().Eof();
+    std::vector<size_t> at;
+    for (Cell c : {Cell{9, 19}, Cell{10, 20}, Cell{12, 30}, Cell{13, 30}, Cell{12, 31}}) {
+        at.push_back(ws.Offset());
+        ws.Blank(c);
+    }
+    OpenedFilter f(ws);
+    WorkArea& wa = f.Wa();
+    wa.firstRow = 20;
+    wa.lastRow = 30;
+    wa.firstCol = 10;
+    wa.lastCol = 12;
+    const uint16_t expected[] = {0, 1, 1, 0, 0};
+    for (size_t i = 0; i < at.size(); ++i) {
+        f.Seek(static_cast<uint32_t>(at[i]));
+        ReadRecordHeader(wa);
+        uint8_t format = 0;
+        EXPECT_EQ(ReadCellHeader(wa, format), expected[i]) << i;
+    }
+}
+
+}  // namespace
+}  // namespace vwks::test
