@@ -527,6 +527,7 @@ bool Conversion::MarkRange(size_t index) {
     uint8_t* bounds = Load<uint8_t*>(table + kNamedRangeEntrySize * index, 8);
     if (bounds == nullptr) return false;
     Store<uint16_t>(bounds, 10, static_cast<uint16_t>(Load<uint16_t>(bounds, 10) | HOST_RANGE_SELECTED));
+    markedRange_ = static_cast<int>(index);
     return true;
 }
 

@@ -130,6 +130,8 @@ public:
     std::vector<NamedRange> NamedRanges() const;
     // Marks entry index as the range to convert; false if there is no such entry.
     bool MarkRange(size_t index);
+    // The entry last marked by MarkRange or by Run, -1 if none.
+    int MarkedRange() const { return markedRange_; }
     // Calls the conversion entry (marking entry 0 if none is marked). A host
     // does not convert a file that it could not open: after a nonzero open
     // this returns the open's status without calling the filter.
@@ -223,6 +225,7 @@ private:
 
     bool opened_ = false;   // WcvtDrvrInitFr was called
     bool closed_ = false;   // EndConversion was called
+    int markedRange_ = -1;
     uint16_t openStatus_ = HOST_NOT_OPEN;
 };
 
