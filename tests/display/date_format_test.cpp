@@ -107,6 +107,11 @@ TEST_F(DateText, WritesNothingForValuesWithoutAClock) {
 }
 
 TEST_F(DateText, SkipsAMonthNameTheHostDidNotSupply) {
+    // The first date of a conversion outside the range finds month 0 from
+    // the host: no name is looked up, and no text written.
+    ASSERT_EQ(HostDateTimeRecord()[DT_MONTH], 0);
+    EXPECT_EQ(Text(0, "3"), "(none)");
+    EXPECT_EQ(Text(0, 2u), "(none)");
     uint8_t* record = HostDateTimeRecord();
     StoreField<const void*>(record, DT_MONTH_NAMES, nullptr);  // January
     EXPECT_EQ(Text(36525, 0u), "1--00");

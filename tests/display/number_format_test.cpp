@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -197,7 +196,7 @@ TEST(FormatNumber, FitsTheWidestTextsInTheScratchBuffer) {
     EXPECT_EQ(Format(0x8000 | 0x10, kPoint, std::numeric_limits<double>::max()).substr(0, 8),
               "179,769,");
     EXPECT_EQ(Format(0, kPoint, std::numeric_limits<double>::min()).substr(0, 3), "0.0");
-    std::printf("widest text: %zu characters\n", widest);
+    RecordProperty("widest_text", static_cast<int>(widest));
 }
 
 TEST(FormatNumber, NeverWritesPastTheCapacity) {
