@@ -1,0 +1,338 @@
+// The row-order walk and the page loop, through the reference host.
+#include <gtest/gtest.h>
+
+#include "driver/reader.h"
+#include "sheet/sheet_driver.h"
+#include "sheet/traversal.h"
+#include "sheet_view.h"
+
+namespace vwks::test {
+namespace {
+
+constexpr uint8_t kGeneral = 0x71;  // version-1 format byte: general, protected
+
+// One string per row: the cells' texts joined by "|"; a span above 1 is
+// written as "text*span".
+std::vector<std::string> Grid(const TableView& table) {
+    std::vector<std::string> rows;
+    for (const RowView& row : table.rows) {
+        std::string line;
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            if (i != 0) line += "|";
+            line += row.cells[i].text;
+            if (row.cells[i].span != 1) line += "*" + std::to_string(row.cells[i].span);
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+// Every row reaches the host with colCount positions counting spans, and
+// the table is ended.
+void ExpectWhole(const TableView& table, unsigned rows, unsigned columns) {
+    EXPECT_TRUE(table.ended);
+    ASSERT_EQ(table.rows.size(), rows);
+    for (size_t r = 0; r < table.rows.size(); ++r)
+        EXPECT_EQ(table.rows[r].Positions(), columns) << "row " << r;
+}
+
+TEST(Walk, WritesEveryPositionRowByRow) {
+    // Column A has cells in rows 2 and 5 of rows 0-6; column B one in row 0;
+    // rows 1, 3, 4 and 6 have no cell at all.
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 6});
+    ws.Integer({0, 2}, 3, kGeneral).Integer({0, 5}, 6, kGeneral).Integer({1, 0}, 9, kGeneral).Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    ExpectWhole(view.tables[0], 7, 2);
+    EXPECT_EQ(Grid(view.tables[0]),
+              (std::vector<std::string>{"|9", "|", "3|", "|", "|", "6|", "|"}));
+}
+
+TEST(Walk, LastPositionWithAndWithoutCell) {
+    for (bool lastHasCell : {false, true}) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {2, 1}).Integer({0, 0}, 1, kGeneral);
+        if (lastHasCell) ws.Integer({2, 1}, 2, kGeneral);
+        ws.Eof();
+        RunResult r = Convert(ws);
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u);
+        const TableView& table = view.tables[0];
+        ExpectWhole(table, 2, 3);
+        const CellView& last = table.At(1, 2);
+        EXPECT_EQ(last.text, lastHasCell ? "2" : "");
+        // The bottom-right position has its border on the right and bottom
+        // whether it holds a cell or not.
+        EXPECT_EQ(last.right, 2) << lastHasCell;
+        EXPECT_EQ(last.bottom, 2) << lastHasCell;
+    }
+}
+
+// A version-2 worksheet with pages 0, 1 and 2: cells on pages 0 and 2, none
+// on page 1.
+Worksheet ThreePages() {
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {1, 1, 2}).Style(DefaultStyle());
+    ws.NamedRange("LATER", {0, 0, 1}, {1, 1, 2});
+    ws.PageBegin(0).Number({0, 0, 0}, 10).Number({1, 1, 0}, 11).PageEnd();
+    ws.PageBegin(1).RowHeight(0, 20).PageEnd();
+    ws.PageBegin(2).Number({1, 0, 2}, 12).PageEnd();
+    ws.Eof();
+    return ws;
+}
+
+TEST(Walk, EveryVersion2PageBecomesATable) {
+    RunResult r = Convert(ThreePages());
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 3u);
+    for (const TableView& table : view.tables) ExpectWhole(table, 2, 2);
+    EXPECT_EQ(Grid(view.tables[0]), (std::vector<std::string>{"10|", "|11"}));
+    EXPECT_EQ(Grid(view.tables[1]), (std::vector<std::string>{"|", "|"}));
+    EXPECT_EQ(Grid(view.tables[2]), (std::vector<std::string>{"|12", "|"}));
+    // Row heights belong to their page.
+    EXPECT_EQ(view.tables[0].rows[0].heightKind, 3);
+    EXPECT_EQ(view.tables[1].rows[0].heightKind, 1);
+    EXPECT_EQ(view.tables[1].rows[0].height, 296);
+    EXPECT_EQ(view.tables[2].rows[0].heightKind, 3);
+}
+
+TEST(Walk, ExtentStartingAtPageOnePassesOverPageZero) {
+    Worksheet ws = ThreePages();
+    auto conversion = MakeConversion(ws);
+    ASSERT_EQ(conversion->Open(), 0);
+    ASSERT_TRUE(conversion->MarkRange(1));
+    EXPECT_EQ(conversion->Run(), 0);
+    conversion->Close();
+    StreamView view = ViewOf(conversion->Records());
+    ASSERT_EQ(view.tables.size(), 2u);
+    EXPECT_EQ(Grid(view.tables[0]), (std::vector<std::string>{"|", "|"}));
+    EXPECT_EQ(Grid(view.tables[1]), (std::vector<std::string>{"|12", "|"}));
+}
+
+// Conversions that once ran on without end; the output bound turns a
+// regression into a failed write instead of a hang.
+RunResult ConvertBounded(const Worksheet& ws) {
+    auto conversion = MakeConversion(ws);
+    conversion->SetOutputLimit(4'000'000);
+    RunResult result;
+    result.openStatus = conversion->Open();
+    if (result.openStatus == 0) result.runStatus = conversion->Run();
+    conversion->Close();
+    result.records = conversion->Records();
+    return result;
+}
+
+TEST(Walk, PagesTheFileLacksWriteNoTable) {
+    struct Case {
+        const char* name;
+        Worksheet ws;
+    };
+    Worksheet v2(2);
+    v2.Bof().ActiveRange({0, 0, 0}, {1, 1, 2}).Style(DefaultStyle());
+    v2.PageBegin(0).Number({0, 0, 0}, 1).PageEnd().Eof();
+    Worksheet v2Cut(2);  // no page end and no end of file
+    v2Cut.Bof().ActiveRange({0, 0, 0}, {1, 1, 2}).Style(DefaultStyle());
+    v2Cut.PageBegin(0).Number({0, 0, 0}, 1);
+    Worksheet v1(1);  // a version-1 worksheet has page 0 only
+    v1.Bof().ActiveRange({0, 0, 0}, {1, 1, 1}).Integer({0, 0}, 1, kGeneral).Eof();
+    Worksheet bigPage(2);  // page numbers are bytes
+    bigPage.Bof().ActiveRange({0, 0, 0}, {1, 1, 300}).Style(DefaultStyle());
+    bigPage.PageBegin(0).Number({0, 0, 0}, 1).PageEnd().Eof();
+    for (const Case& c : {Case{"v2", v2}, Case{"v2 cut", v2Cut}, Case{"v1", v1},
+                          Case{"page 300", bigPage}}) {
+        RunResult r = ConvertBounded(c.ws);
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u) << c.name;
+        EXPECT_EQ(view.tables[0].At(0, 0).text, "1") << c.name;
+        EXPECT_TRUE(view.tables[0].ended) << c.name;
+        if (std::string(c.name) == "v2 cut") {
+            EXPECT_NE(r.runStatus, 0) << c.name;
+        } else {
+            EXPECT_EQ(r.runStatus, 0) << c.name;
+        }
+    }
+}
+
+TEST(Walk, RowsUpToTheLastRowWord) {
+    // Rows 65530 to 65535: a 16-bit row counter would never pass the last.
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 65530}, {0, 65535}).Integer({0, 65535}, 5, kGeneral).Eof();
+    RunResult r = ConvertBounded(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    ExpectWhole(view.tables[0], 6, 1);
+    EXPECT_EQ(view.tables[0].At(5, 0).text, "5");
+}
+
+TEST(Walk, ColumnsWithoutCellsKeepNoCursorFromAnotherPage) {
+    // Page 0: column A holds rows 5 then 3, so its cursor stops on row 3
+    // unmatched. Page 1 has nothing in column A.
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {1, 5, 1}).Style(DefaultStyle());
+    ws.PageBegin(0).Number({0, 5, 0}, 5).Number({0, 3, 0}, 3).PageEnd();
+    ws.PageBegin(1).Number({1, 0, 1}, 7).PageEnd().Eof();
+    RunResult r = Convert(ws);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 2u);
+    EXPECT_EQ(view.tables[0].At(5, 0).text, "5");
+    EXPECT_EQ(view.tables[0].At(3, 0).text, "");
+    for (size_t row = 0; row < 6; ++row) EXPECT_EQ(view.tables[1].At(row, 0).text, "") << row;
+    EXPECT_EQ(view.tables[1].At(0, 1).text, "7");
+}
+
+TEST(Walk, CursorBuildAllowsOneRecordAfterAFormula) {
+    struct Case {
+        bool attributesToo;
+        bool columnBFound;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {3, 3});
+        const size_t formulaAt = ws.Offset();
+        ws.Formula({0, 0}, 1.0, {}, kGeneral).FormulaString({0, 0}, "x", kGeneral);
+        if (c.attributesToo) ws.CellAttributes({0, 0}, 0);
+        const size_t numberAt = ws.Offset();
+        ws.Number({1, 0}, 2, kGeneral).Eof();
+
+        OpenedFilter filter(ws);
+        ASSERT_EQ(filter.OpenStatus(), 0);
+        WorkArea& wa = filter.Wa();
+        ASSERT_EQ(wa.recPosition, formulaAt);
+        wa.lastRow = 3;
+        wa.lastCol = 3;
+        filter.Seek(wa.recPosition);
+        BuildCellCursors(wa);
+        EXPECT_EQ(wa.cellCursors[0].position, formulaAt);
+        if (c.columnBFound) {
+            EXPECT_EQ(wa.cellCursors[1].position, numberAt);
+        } else {
+            EXPECT_EQ(wa.cellCursors[1].position, 0u);
+        }
+    }
+}
+
+TEST(Walk, Version1AttributesAndFontsAfterTheCells) {
+    std::array<FontDescription, 8> fonts{};
+    for (FontDescription& f : fonts) f = {0, 0x4028, 10, 0};
+    fonts[1] = {1, 0x4028, 14, 0};  // font 1: 14 points, size 700
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 0});
+    ws.Integer({0, 0}, 1, kGeneral).Integer({1, 0}, 2, kGeneral);
+    ws.CellAttributes({0, 0}, 0x0435).Fonts(fonts).Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    const CellView& a = view.tables[0].At(0, 0);
+    EXPECT_EQ(a.flags, 0x01 | 0x02 | 0x08 | 0x10 | 0x40);
+    EXPECT_EQ(a.top, 2);
+    EXPECT_EQ(a.left, 2);
+    EXPECT_EQ(a.shading, (std::vector<uint8_t>{0, 0, 0, 100, 0, 0, 0, 100}));
+    // Font 1 for its text, then font 0 again.
+    EXPECT_EQ(a.fontSizes, (std::vector<uint16_t>{700, 500}));
+    const CellView& b = view.tables[0].At(0, 1);
+    EXPECT_EQ(b.flags, 0x01 | 0x02);
+    EXPECT_TRUE(b.fontSizes.empty());
+}
+
+TEST(Attributes, WordsOfBothVersions) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {3, 0});
+    const size_t runAt = ws.Offset();
+    ws.CellAttributes({0, 0}, 0x0435).CellAttributes({1, 0}, 0x00C0).CellAttributes({2, 0}, 0x2000);
+    ws.Eof();
+    OpenedFilter filter(ws);
+    WorkArea& wa = filter.Wa();
+    wa.lastRow = 0;
+    wa.lastCol = 3;
+    filter.Seek(static_cast<uint32_t>(runAt));
+    ReadRecordHeader(wa);
+    ReadAttributeRun(wa);
+    EXPECT_EQ(LookupCellAttributes(wa, 0, 0), 0x00200305u);
+    EXPECT_EQ(LookupCellAttributes(wa, 0, 1), 0x00030000u);
+    EXPECT_EQ(LookupCellAttributes(wa, 0, 2), 0u) << "font 8 is past the eight fonts";
+    EXPECT_EQ(LookupCellAttributes(wa, 0, 3), 0u) << "no record";
+
+    wa.level = 4;
+    wa.currentStyle.edgeLines = 0x1B;
+    wa.currentStyle.shading = 0x0B;
+    wa.currentStyle.alignment = 0x38;
+    wa.currentStyle.fontIndex = 3;
+    EXPECT_EQ(LookupCellAttributes(wa, 9, 9), 0x00670B1Bu);
+    wa.level = 1;
+}
+
+TEST(Attributes, Version1LookupStaysInItsColumn) {
+    // Column A's only attribute record is row 0; column B's run goes on with
+    // rows 1 and 2. A2 and A3 must not take B's shading.
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 2});
+    for (uint16_t row = 0; row < 3; ++row) ws.Integer({0, row}, 1, kGeneral);
+    for (uint16_t row = 0; row < 3; ++row) ws.Integer({1, row}, 2, kGeneral);
+    ws.CellAttributes({0, 0}, 0).CellAttributes({1, 0}, 0)
+        .CellAttributes({1, 1}, 0x30).CellAttributes({1, 2}, 0x30).Eof();
+    RunResult r = Convert(ws);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    for (size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(view.tables[0].At(row, 0).flags & 0x08, 0) << "A" << row + 1;
+        EXPECT_EQ(view.tables[0].At(row, 1).flags & 0x08, row == 0 ? 0 : 0x08) << "B" << row + 1;
+    }
+}
+
+TEST(Failures, ReadFailuresAreReturned) {
+    // Cells A1, A2, B1; B1 is cut by the end of the file. The walk reads A2
+    // after the failure; the conversion still reports it.
+    Worksheet cut(1);
+    cut.Bof().ActiveRange({0, 0}, {1, 1});
+    cut.Integer({0, 0}, 1, kGeneral).Integer({0, 1}, 2, kGeneral).Number({1, 0}, 3, kGeneral);
+    cut.Truncate(4);
+    // A file that ends right after a number cell, with no end record.
+    Worksheet noEnd(1);
+    noEnd.Bof().ActiveRange({0, 0}, {0, 0}).Integer({0, 0}, 1, kGeneral);
+    for (const Worksheet* ws : {&cut, &noEnd}) {
+        RunResult r = ConvertBounded(*ws);
+        EXPECT_EQ(r.openStatus, 0);
+        EXPECT_NE(r.runStatus, 0);
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u);
+        EXPECT_EQ(view.tables[0].At(0, 0).text, "1");
+        EXPECT_TRUE(view.tables[0].ended);
+    }
+}
+
+TEST(Failures, AFailedWriteEndsTheConversionWithItsStatus) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {2, 2}).Integer({1, 1}, 1, kGeneral).Eof();
+    // Writes: two line styles, the table, the first row, then cells: the
+    // sixth write is a cell in the first row; the rest succeed.
+    auto conversion = MakeConversion(ws);
+    conversion->FailWrite({6, false});
+    ASSERT_EQ(conversion->Open(), 0);
+    EXPECT_EQ(conversion->Run(), host::HOST_INJECTED_WRITE);
+    conversion->Close();
+    StreamView view = ViewOf(conversion->Records());
+    ASSERT_EQ(view.tables.size(), 1u);
+    EXPECT_FALSE(view.tables[0].ended);
+}
+
+TEST(Failures, ARefusedRowHeightTableEndsTheConversion) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 999}).Integer({0, 0}, 1, kGeneral).Eof();
+    auto conversion = MakeConversion(ws);
+    ASSERT_EQ(conversion->Open(), 0);
+    // The next allocation is the 2000-byte row-height table.
+    conversion->FailAllocation({conversion->Counts().allocations + 1, false});
+    EXPECT_EQ(conversion->Run(), host::HOST_OUT_OF_MEMORY);
+    conversion->Close();
+    EXPECT_TRUE(conversion->Records().empty());
+    EXPECT_EQ(conversion->LiveBlocks(), 0u);
+}
+
+}  // namespace
+}  // namespace vwks::test
