@@ -1,0 +1,311 @@
+// The document as one self-contained HTML page.
+//
+// Every look comes from one style sheet in the page's head, whose SHA-256
+// the Content-Security-Policy names: the page may load nothing, run nothing
+// and apply no other style. Cells get classes, never style attributes. Every
+// text from the file is escaped.
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "host/render.h"
+#include "host/sha256.h"
+
+namespace vwks::doc {
+namespace {
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Px(double units) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2fpx", UnitsToPixels(units));
+    return buffer;
+}
+
+std::string Inches(double units) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f in", units / HOST_UNITS_PER_INCH);
+    return buffer;
+}
+
+// A family name fit for a CSS string: letters, digits, spaces and hyphens.
+std::string CssFamily(const Font& font) {
+    std::string name;
+    for (char c : font.family) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '-')
+            name += c;
+    }
+    std::string generic = "sans-serif";
+    if (name.find("Courier") != std::string::npos || name.find("Line Printer") != std::string::npos ||
+        name.find("Gothic") != std::string::npos)
+        generic = "monospace";
+    else if (name.find("Times") != std::string::npos || name.find("Roman") != std::string::npos ||
+             name.find("English") != std::string::npos)
+        generic = "serif";
+    else if (name.find("Script") != std::string::npos)
+        generic = "cursive";
+    if (name.empty()) return generic;
+    return "\"" + name + "\"," + generic;
+}
+
+std::string FontCss(const Font& font) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.4gpt", font.size == 0 ? 10.0 : font.Points());
+    return std::string("font-family:") + CssFamily(font) + ";font-size:" + size +
+           ";font-weight:" + (font.bold ? "700" : "400") + ";font-style:" + (font.italic ? "italic" : "normal");
+}
+
+const char* kInk = "#1d2329";
+
+// A line style as a CSS border: the grid as a light hairline, single lines
+// by their width, two lines as a double border.
+std::string LineCss(const Document& doc, uint16_t code) {
+    if (code == 0) return "none";
+    if (code == static_cast<uint16_t>(LineCode::Grid)) return "1px solid #c9ced3";
+    size_t lines = code == static_cast<uint16_t>(LineCode::Double) ? 2 : 1;
+    double total = code == static_cast<uint16_t>(LineCode::Heavy) ? 40 : code == 3 ? 48 : 16;
+    if (const LineStyle* s = doc.FindLineStyle(code)) {
+        lines = s->widths.size();
+        total = s->total;
+    }
+    double px = std::max(1.0, std::round(UnitsToPixels(total)));
+    char buffer[64];
+    if (lines >= 2) {
+        std::snprintf(buffer, sizeof buffer, "%.0fpx double %s", std::max(3.0, px), kInk);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.0fpx solid %s", px, kInk);
+    }
+    return buffer;
+}
+
+// Declarations to class names, each distinct set once.
+class StyleSheet {
+public:
+    std::string ClassFor(const std::string& prefix, const std::string& element,
+                         const std::string& declarations) {
+        const std::string key = prefix + "|" + element + "|" + declarations;
+        auto found = classes_.find(key);
+        if (found != classes_.end()) return found->second;
+        std::string name = prefix + std::to_string(count_[prefix]++);
+        classes_.emplace(key, name);
+        rules_ += element + "." + name + "{" + declarations + "}\n";
+        return name;
+    }
+    const std::string& Rules() const { return rules_; }
+
+private:
+    std::map<std::string, std::string> classes_;
+    std::map<std::string, size_t> count_;
+    std::string rules_;
+};
+
+constexpr const char* kBaseCss =
+    ":root{color-scheme:light}\n"
+    "body{margin:24px;background:#e9edf1;color:#1d2329;"
+    "font:13px/1.4 system-ui,-apple-system,\"Segoe UI\",Roboto,\"Helvetica Neue\",Arial,sans-serif}\n"
+    "h1{font-size:17px;font-weight:600;margin:0 0 2px}\n"
+    ".meta{margin:0 0 18px;color:#56616b;font-size:12px}\n"
+    ".notice{margin:0 0 18px;padding:6px 10px;background:#fff6d6;border:1px solid #e8d48a;"
+    "font-size:12px;display:inline-block}\n"
+    ".sheet{background:#fff;box-shadow:0 1px 4px rgba(0,0,0,.2);padding:14px 18px 18px;"
+    "margin:0 0 28px;width:max-content;max-width:none}\n"
+    ".hf{display:grid;grid-template-columns:1fr 1fr 1fr;gap:12px;font-size:11px;color:#3d4650;"
+    "min-height:14px;white-space:pre}\n"
+    ".hf.header{padding:0 0 8px}.hf.footer{padding:8px 0 0}\n"
+    ".hf .l{text-align:left}.hf .c{text-align:center}.hf .r{text-align:right}\n"
+    "table.ws{border-collapse:collapse;table-layout:fixed;color:#000}\n"
+    "table.ws caption{caption-side:top;text-align:left;font-weight:600;font-size:14px;"
+    "padding:0 0 6px;white-space:pre;font-family:system-ui,sans-serif}\n"
+    "table.ws th{background:#f0f2f4;color:#56616b;font:400 11px/1.2 system-ui,sans-serif;"
+    "border:1px solid #cfd4d9;padding:0 3px;text-align:center;overflow:hidden;white-space:nowrap}\n"
+    "table.ws col.rh{width:38px}\n"
+    "table.ws td{padding:0 3px;white-space:pre;overflow:hidden;vertical-align:bottom;"
+    "position:relative;line-height:1.15}\n"
+    "table.ws td.al{text-align:left}table.ws td.ac{text-align:center}table.ws td.ar{text-align:right}\n"
+    "table.ws tr.title th{background:#e4e8ec}\n"
+    "table.ws tr.pb>td,table.ws tr.pb>th{border-top:2px dashed #4a68a6}\n"
+    "table.ws td.hc,table.ws th.hc{visibility:hidden;padding:0;border-left:0;border-right:0}\n"
+    "table.ws td.hd{background-image:repeating-linear-gradient(135deg,transparent 0 4px,"
+    "rgba(0,0,0,.06) 4px 5px)}\n"
+    "table.ws td.pr::after{content:\"\";position:absolute;top:0;right:0;border-style:solid;"
+    "border-width:0 5px 5px 0;border-color:transparent #9aa3ab transparent transparent}\n"
+    "table.ws td.fm::before{content:\"\";position:absolute;top:0;left:0;border-style:solid;"
+    "border-width:5px 5px 0 0;border-color:#3f8f5a transparent transparent transparent}\n"
+    ".legend{font-size:11px;color:#56616b;margin:8px 0 0}\n"
+    ".legend span{margin-right:14px}\n";
+
+void RenderHeaderFooter(std::string& out, const HeaderFooter& hf, const char* which, size_t page,
+                        const std::string& today) {
+    if (!hf.present || hf.Empty()) return;
+    out += "<div class=\"hf ";
+    out += which;
+    out += "\">";
+    const char* cls[3] = {"l", "c", "r"};
+    for (size_t s = 0; s < 3; ++s) {
+        out += "<span class=\"";
+        out += cls[s];
+        out += "\">" + Escape(SectionText(hf.sections[s], page, today)) + "</span>";
+    }
+    out += "</div>\n";
+}
+
+std::string AlignClass(uint8_t alignment) {
+    switch (alignment) {
+        case static_cast<uint8_t>(Alignment::Centre): return "ac";
+        case static_cast<uint8_t>(Alignment::Right): return "ar";
+        default: return "al";
+    }
+}
+
+void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t t,
+                 const RenderOptions& options) {
+    const Table& table = doc.tables[t];
+    const size_t page = t + 1;
+    out += "<section class=\"sheet\" id=\"page-" + std::to_string(page) + "\">\n";
+    RenderHeaderFooter(out, doc.header, "header", page, options.today);
+
+    double totalWidth = 38;
+    for (const Column& c : table.columns) totalWidth += c.hidden ? 0 : UnitsToPixels(c.width);
+    char width[32];
+    std::snprintf(width, sizeof width, "width:%.2fpx", totalWidth);
+    std::string tableClass = css.ClassFor("t", "table", width);
+    std::string baseFont;
+    if (table.font >= 0 && static_cast<size_t>(table.font) < doc.fonts.size())
+        baseFont = FontCss(doc.fonts[table.font]);
+    else
+        baseFont = "font-family:\"Courier\",monospace;font-size:10pt";
+    std::string fontClass = css.ClassFor("f", "table", baseFont);
+
+    out += "<table class=\"ws " + tableClass + " " + fontClass + "\">\n";
+    std::string caption = table.pageName.empty() ? "Page " + std::to_string(doc.originPage + t + 1)
+                                                  : table.pageName;
+    out += "<caption>" + Escape(caption) + "</caption>\n<colgroup><col class=\"rh\">";
+    for (const Column& c : table.columns) {
+        std::string cls = css.ClassFor("w", "col", "width:" + (c.hidden ? std::string("0px") : Px(c.width)));
+        out += "<col class=\"" + cls + (c.hidden ? " hc" : "") + "\">";
+    }
+    out += "</colgroup>\n<thead><tr><th></th>";
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        out += table.columns[i].hidden ? "<th class=\"hc\">" : "<th>";
+        out += ColumnName(static_cast<uint32_t>(doc.originCol + i)) + "</th>";
+    }
+    out += "</tr></thead>\n<tbody>\n";
+
+    for (const Row& row : table.rows) {
+        std::string rowClass = css.ClassFor("h", "tr", "height:" + Px(row.height));
+        if (row.breakBefore) rowClass += " pb";
+        if (row.index < table.titleRows) rowClass += " title";
+        out += "<tr class=\"" + rowClass + "\"><th>" +
+               std::to_string(static_cast<uint64_t>(doc.originRow) + row.index + 1) + "</th>";
+        for (const Cell& cell : row.cells) {
+            std::string decl;
+            static const char* sides[4] = {"left", "right", "top", "bottom"};
+            for (size_t s = 0; s < 4; ++s)
+                decl += std::string("border-") + sides[s] + ":" + LineCss(doc, cell.edges[s].line) + ";";
+            if (cell.shading) decl += "background-color:" + ColourHex(*cell.shading) + ";";
+            if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
+            if (cell.font >= 0 && cell.font != table.font && static_cast<size_t>(cell.font) < doc.fonts.size())
+                decl += FontCss(doc.fonts[cell.font]) + ";";
+            std::string cls = AlignClass(cell.alignment) + " " + css.ClassFor("s", "td", decl);
+            bool hiddenColumn = cell.column < table.columns.size() && table.columns[cell.column].hidden;
+            if (hiddenColumn) cls += " hc";
+            if (cell.hidden) cls += " hd";
+            if (cell.isProtected) cls += " pr";
+            if (cell.hasFormula) cls += " fm";
+            out += "<td class=\"" + cls + "\"";
+            if (cell.span > 1) out += " colspan=\"" + std::to_string(cell.span) + "\"";
+            std::string tip;
+            if (cell.hasFormula) tip = "=" + cell.formula.text;
+            if (cell.hidden) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "hidden";
+            if (cell.isProtected) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "protected";
+            if (!tip.empty()) out += " title=\"" + Escape(tip) + "\"";
+            out += ">";
+            if (!cell.hidden) {
+                // Runs in another font or colour than the cell's own get a span.
+                for (const TextRun& run : cell.runs) {
+                    std::string runDecl;
+                    if (run.colour != cell.colour && run.colour) runDecl += "color:" + ColourHex(*run.colour) + ";";
+                    if (run.font != cell.font && run.font >= 0 && static_cast<size_t>(run.font) < doc.fonts.size())
+                        runDecl += FontCss(doc.fonts[run.font]) + ";";
+                    if (runDecl.empty()) {
+                        out += Escape(run.text);
+                    } else {
+                        out += "<span class=\"" + css.ClassFor("u", "span", runDecl) + "\">" +
+                               Escape(run.text) + "</span>";
+                    }
+                }
+            }
+            out += "</td>";
+        }
+        out += "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+    RenderHeaderFooter(out, doc.footer, "footer", page, options.today);
+    out += "</section>\n";
+}
+
+}  // namespace
+
+std::string RenderHtml(const Document& doc, const RenderOptions& options) {
+    StyleSheet css;
+    std::string body;
+    for (size_t t = 0; t < doc.tables.size(); ++t) RenderTable(body, css, doc, t, options);
+
+    std::string meta;
+    auto add = [&meta](const std::string& piece) {
+        if (!meta.empty()) meta += " \u00b7 ";
+        meta += piece;
+    };
+    if (doc.version) add("version-" + std::to_string(doc.version) + " worksheet");
+    add(std::to_string(doc.tables.size()) + (doc.tables.size() == 1 ? " page" : " pages"));
+    if (doc.page.width) add(doc.page.landscape ? "landscape" : "portrait");
+    if (doc.page.horizontal)
+        add("text from " + Inches(doc.page.horizontal->left) + " to " + Inches(doc.page.horizontal->rightEdge));
+    if (doc.page.top) add("top margin " + Inches(*doc.page.top));
+    if (doc.page.bottom) add("bottom margin " + Inches(*doc.page.bottom));
+    add("code page " + std::to_string(doc.codePage));
+
+    const std::string styleText = std::string("\n") + kBaseCss + css.Rules();
+    const auto digest = Sha256(styleText);
+    const std::string policy = "default-src 'none'; style-src 'sha256-" + Base64(digest.data(), digest.size()) +
+                               "'; img-src 'none'; font-src 'none'; base-uri 'none'; form-action 'none'";
+
+    std::string out;
+    out.reserve(body.size() + styleText.size() + 2048);
+    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">\n";
+    out += "<meta name=\"referrer\" content=\"no-referrer\">\n";
+    out += "<meta name=\"generator\" content=\"" + Escape(options.generator) + "\">\n";
+    out += "<title>" + Escape(doc.source.empty() ? "worksheet" : doc.source) + "</title>\n";
+    out += "<style>" + styleText + "</style>\n</head>\n<body>\n";
+    out += "<h1>" + Escape(doc.source.empty() ? "Worksheet" : doc.source) + "</h1>\n";
+    out += "<p class=\"meta\">" + Escape(meta) + "</p>\n";
+    if (!doc.anomalies.empty()) {
+        out += "<p class=\"notice\">" + std::to_string(doc.anomalies.size()) +
+               " record(s) of the conversion could not be placed on the page; "
+               "<code>vwks dump</code> lists them.</p>\n";
+    }
+    if (doc.tables.empty()) out += "<p class=\"notice\">The conversion produced no table.</p>\n";
+    out += body;
+    out += "<p class=\"legend\"><span>\u25e4 formula (hover for its text)</span>"
+           "<span>\u25e5 protected cell</span><span>\u2571 hidden cell</span>"
+           "<span>- - page break</span></p>\n";
+    out += "</body>\n</html>\n";
+    return out;
+}
+
+}  // namespace vwks::doc
