@@ -13,6 +13,10 @@
 
 namespace vwks {
 
+// The WorkArea is one host block, whose size the allocate service takes as a
+// 16-bit count.
+static_assert(sizeof(WorkArea) <= 0xFFFF);
+
 namespace {
 
 constexpr uint32_t kVersion1Header = uint32_t{VERSION_1} << 16 | 2;

@@ -11,10 +11,14 @@ constexpr int32_t kLargestSkip = 32767;
 
 }  // namespace
 
+// A failed opcode read stays in status even when the length read after it
+// succeeds: a header whose opcode could not be read must end the pass.
 uint16_t ReadRecordHeader(WorkArea& wa) {
     wa.recOffset = 0;
     wa.recType = ReadWord(wa);
+    const uint16_t opcodeStatus = wa.status;
     wa.recRemaining = ReadWord(wa);
+    if (opcodeStatus != 0) wa.status = opcodeStatus;
     return wa.recType;
 }
 
@@ -43,12 +47,14 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count) {
     wa.recRemaining -= count;
     SkipFn skip = HostService<SkipFn>(HS_SKIP);
     uint16_t result = 0;
-    // |count| is at most 65535 + a few bytes, so this runs at most three times.
+    // Every piece moves by at most 32767 bytes towards 0, so the loop ends;
+    // the first failing piece's status is the one returned.
     while (count != 0) {
         int32_t piece = count;
         if (piece > kLargestSkip) piece = kLargestSkip;
         if (piece < -kLargestSkip) piece = -kLargestSkip;
-        result = skip(gBindings.fileHandle, static_cast<int16_t>(piece));
+        const uint16_t pieceStatus = skip(gBindings.fileHandle, static_cast<int16_t>(piece));
+        if (result == 0) result = pieceStatus;
         count -= piece;
     }
     return result;

@@ -111,6 +111,16 @@ TEST(Reader, FailedReadsYieldZeroAndTheNextGoodReadClearsTheStatus) {
     EXPECT_EQ(wa.status, host::HOST_INJECTED_READ);
 }
 
+TEST(Reader, FailedOpcodeReadIsNotHiddenByTheLengthRead) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.next));
+    f.Host().FailRead({f.Host().Counts().reads + 1});
+    EXPECT_EQ(ReadRecordHeader(wa), 0);
+    EXPECT_EQ(wa.status, host::HOST_INJECTED_READ);
+}
+
 TEST(Reader, SkipsOfAnyLengthMoveInPieces) {
     // A body longer than the host's signed 16-bit skip, then a record.
     Worksheet ws(1);
