@@ -590,20 +590,15 @@ void CopyTokens(TranslatorState& st, uint32_t end) {
     }
 }
 
-}  // namespace
-
-uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
-                          const FormulaContext& context) {
-    TranslatorState st{};
-    st.data = data;
-    st.dataLength = dataLength;
-    st.scratch = scratch;
-    st.context = &context;
-    st.version1 = context.formatId < FORMAT_ID_V2;
-    st.lastToken = kNoToken;
-
+// The translation proper; the error bits stay in the state.
+uint16_t Translate(TranslatorState& st) {
+    uint8_t* data = st.data;
+    uint8_t* scratch = st.scratch;
     const uint32_t header = st.version1 ? kVersion1Header : kVersion2Header;
-    if (dataLength < header) return 0;
+    if (st.dataLength < header) {
+        st.errorFlags |= XL_INVALID;
+        return 0;
+    }
     st.refPos[0] = LoadWord(data);
     if (st.version1) st.refPos[1] = LoadWord(data + 2);
     st.readPos = header;
@@ -615,16 +610,39 @@ uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
     st.errorFlags &= static_cast<uint16_t>(~XL_END);
     if (st.errorFlags != 0) return 0;
     st.streamEnd = st.writePos;
-    if (!StreamIsBalanced(scratch, st.streamEnd)) return 0;
+    if (!StreamIsBalanced(scratch, st.streamEnd)) {
+        st.errorFlags |= XL_INVALID;
+        return 0;
+    }
 
     st.readPos = 0;
     st.writeBase = data;
     st.writePos = 0;
     st.writeLimit = kFinalStreamLimit;
     CopyTokens(st, st.streamEnd);
-    if (st.errorFlags != 0 || !StreamIsBalanced(data, st.writePos)) return 0;
+    if (st.errorFlags != 0) return 0;
+    if (!StreamIsBalanced(data, st.writePos)) {
+        st.errorFlags |= XL_INVALID;
+        return 0;
+    }
     data[st.writePos] = 0;
     return static_cast<uint16_t>(st.writePos);
+}
+
+}  // namespace
+
+uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
+                          const FormulaContext& context, uint16_t* errorBits) {
+    TranslatorState st{};
+    st.data = data;
+    st.dataLength = dataLength;
+    st.scratch = scratch;
+    st.context = &context;
+    st.version1 = context.formatId < FORMAT_ID_V2;
+    st.lastToken = kNoToken;
+    const uint16_t length = Translate(st);
+    if (errorBits != nullptr) *errorBits = st.errorFlags;
+    return length;
 }
 
 }  // namespace vwks

@@ -33,8 +33,9 @@ inline constexpr size_t kFormulaDataCapacity = kFinalStreamLimit + 1;
 // then stands at the start of data followed by a byte 0; returns 0 when the
 // formula is not translated, and data then holds nothing the caller may use.
 // Named ranges are looked up in the table the host holds in the DriverBlock.
+// When errorBits is given it receives the XL_ bits that ended the translation.
 uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
-                          const FormulaContext& context);
+                          const FormulaContext& context, uint16_t* errorBits = nullptr);
 
 // Nesting depth of patterned calls inside the arguments of patterned calls
 // that the second pass accepts; deeper formulas are not translated.
