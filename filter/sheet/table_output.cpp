@@ -210,12 +210,7 @@ void BeginRow(WorkArea& wa) {
     for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
         const uint32_t slot = ColumnSlot(wa, column);
         if (slot >= static_cast<uint32_t>(kMaxColumns)) break;
-        if (CursorHasCell(wa, wa.outRow, static_cast<uint16_t>(column)) == 0) {
-            // An empty column after the span so far ends the centring; one
-            // inside it is the label's own spill.
-            if (column >= nextColumn) centring = false;
-            continue;
-        }
+        if (CursorHasCell(wa, wa.outRow, static_cast<uint16_t>(column)) == 0) continue;
 
         SeekTo(wa, wa.cellCursors[slot].position);
         const uint16_t opcode = ReadRecordHeader(wa);
@@ -263,6 +258,8 @@ void BeginRow(WorkArea& wa) {
                 allowed = wa.currentStyle.spanCount;
             }
         } else if (centring) {
+            // Taken only right after the span so far: an empty column in
+            // between ends the centring.
             if (taken < allowed && wa.scanCol == nextColumn) {
                 ++wa.columnSpans[owner];
                 wa.columnSpans[own] = 0;

@@ -154,6 +154,26 @@ inline RunResult Convert(const Worksheet& ws, host::HostSettings settings) {
 
 inline RunResult Convert(const Worksheet& ws) { return Convert(ws, LinkedSettingsFor(ws)); }
 
+// Conversions that once ran on without end; the output bound turns a
+// regression into a failed write instead of a hang.
+inline RunResult ConvertBounded(const Worksheet& ws, host::HostSettings settings) {
+    auto conversion = MakeConversion(ws.Data(), std::move(settings));
+    conversion->SetOutputLimit(4'000'000);
+    RunResult result;
+    result.openStatus = conversion->Open();
+    if (result.openStatus == 0) result.runStatus = conversion->Run();
+    result.closeStatus = conversion->Close();
+    result.records = conversion->Records();
+    result.liveBlocksAfterClose = conversion->LiveBlocks();
+    result.violations = conversion->Violations();
+    EXPECT_TRUE(result.violations.empty()) << result.violations.front();
+    return result;
+}
+
+inline RunResult ConvertBounded(const Worksheet& ws) {
+    return ConvertBounded(ws, LinkedSettingsFor(ws));
+}
+
 // The common style of a version-2 worksheet: the default style 0xFF0F with
 // a 10-point Times New Roman of colour 0.
 inline StyleDescription DefaultStyle() {

@@ -113,19 +113,6 @@ TEST(Walk, ExtentStartingAtPageOnePassesOverPageZero) {
     EXPECT_EQ(Grid(view.tables[1]), (std::vector<std::string>{"|12", "|"}));
 }
 
-// Conversions that once ran on without end; the output bound turns a
-// regression into a failed write instead of a hang.
-RunResult ConvertBounded(const Worksheet& ws) {
-    auto conversion = MakeConversion(ws);
-    conversion->SetOutputLimit(4'000'000);
-    RunResult result;
-    result.openStatus = conversion->Open();
-    if (result.openStatus == 0) result.runStatus = conversion->Run();
-    conversion->Close();
-    result.records = conversion->Records();
-    return result;
-}
-
 TEST(Walk, PagesTheFileLacksWriteNoTable) {
     struct Case {
         const char* name;
