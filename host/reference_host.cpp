@@ -81,14 +81,28 @@ uint64_t gHandleCounter = 0;
 
 // One iconv descriptor per code page, opened on first use; a page that the
 // C library does not know gives (iconv_t)-1 and converts only ASCII.
+class Converters {
+public:
+    ~Converters() {
+        for (auto& [codePage, cd] : converters_)
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+    iconv_t For(uint16_t codePage) {
+        auto found = converters_.find(codePage);
+        if (found != converters_.end()) return found->second;
+        const std::string name = "CP" + std::to_string(codePage);
+        iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+        converters_.emplace(codePage, cd);
+        return cd;
+    }
+
+private:
+    std::map<uint16_t, iconv_t> converters_;
+};
+
 iconv_t CodePageConverter(uint16_t codePage) {
-    static std::map<uint16_t, iconv_t> converters;
-    auto found = converters.find(codePage);
-    if (found != converters.end()) return found->second;
-    const std::string name = "CP" + std::to_string(codePage);
-    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
-    converters.emplace(codePage, cd);
-    return cd;
+    static Converters converters;
+    return converters.For(codePage);
 }
 
 }  // namespace
