@@ -1,0 +1,140 @@
+#include "formula/formula_cells.h"
+
+#include <cstring>
+
+#include "driver/host_interface.h"
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "formula/formula_tables.h"
+#include "formula/translator.h"
+#include "settings/label_text.h"
+#include "sheet/cell_values.h"
+#include "sheet/table_output.h"
+
+namespace vwks {
+
+namespace {
+
+// Formula data read from one record; the rest of a longer body is skipped.
+constexpr uint16_t kFormulaDataLimit = 999;
+
+static_assert(kFormulaBufferSize >= kFormulaDataCapacity);
+static_assert(kFormulaBufferSize >= kFormulaDataLimit);
+static_assert(kTextScratchSize >= kIntermediateLimit);
+
+// Display class of a format word (bits 8-11); class 9 shows text.
+constexpr uint16_t kClassMask = 0x0F00;
+constexpr uint16_t kTextClass = 0x0900;
+
+// Bytes of a TK_NUMBER before its text: token, double, u16 length.
+constexpr size_t kNumberTextAt = 11;
+
+// What follows a formula record: the rest of its body is skipped and the
+// next record's header read.
+enum class Following { StringResult, OtherRecord, NoRecord };
+
+Following ReadFollowingHeader(WorkArea& wa) {
+    SkipBytes(wa, wa.recRemaining);
+    const uint16_t opcode = ReadRecordHeader(wa);
+    if (wa.status != 0) return Following::NoRecord;
+    return opcode == REC_FORMULA_STRING ? Following::StringResult : Following::OtherRecord;
+}
+
+// Leaves the record after a formula to the cell pass: its skip moves back
+// over the header just read, so that the record is read again in turn. A
+// failed read leaves no header to return to.
+void ReturnToHeader(WorkArea& wa, Following following) {
+    wa.recRemaining = following == Following::OtherRecord ? -4 : 0;
+}
+
+}  // namespace
+
+void RenderFormulaText(char* out, size_t capacity, const uint8_t* tokens, size_t length) {
+    if (capacity == 0) return;
+    size_t i = 0;
+    size_t pos = 0;
+    // Room for k more characters and the final 0.
+    auto room = [&](size_t k) { return capacity - i > k; };
+    auto stop = [&] { out[0] = 0; };
+    while (pos < length && tokens[pos] != 0) {
+        const uint8_t t = tokens[pos];
+        if (t == TK_COMPARE) {
+            if (length - pos < 2 || tokens[pos + 1] >= kCompareCount || !room(2)) return stop();
+            const uint8_t a = tokens[pos + 1];
+            out[i++] = CompareFirstText[a];
+            if (CompareSecondText[a] != '_') out[i++] = CompareSecondText[a];
+            pos += 2;
+            continue;
+        }
+        if (t == TK_NUMBER) {
+            if (length - pos < kNumberTextAt) return stop();
+            const size_t n = tokens[pos + 9];  // the low byte of the text length
+            if (length - pos - kNumberTextAt < n || !room(n)) return stop();
+            std::memcpy(out + i, tokens + pos + kNumberTextAt, n);
+            i += n;
+            pos += kNumberTextAt + n;
+            continue;
+        }
+        if (t >= kTextTokenCount) return stop();
+        const char c = TokenTextTable[t];
+        if (c == '_' || !room(1)) return stop();
+        out[i++] = c;
+        pos += 1;
+    }
+    out[i] = 0;
+}
+
+void ConvertFormulaCell(WorkArea& wa) {
+    if (ReadCellFormat(wa) == 0) {
+        // A cell that writes nothing takes its string result with it.
+        const Following following = ReadFollowingHeader(wa);
+        if (following != Following::StringResult) ReturnToHeader(wa, following);
+        return;
+    }
+    // A short body leaves the rest of the value 0, not the previous cell's.
+    uint8_t value[sizeof wa.numberValue] = {};
+    ReadBytes(wa, value, sizeof value);
+    std::memcpy(&wa.numberValue, value, sizeof value);
+    ReadWord(wa);
+
+    if ((HostOptionWord() & OPT_FORMULA_MODE) != 0) {
+        const FormulaContext context{wa.cellRow,  wa.cellCol,  wa.firstRow,    wa.firstCol,
+                                     wa.rowCount, wa.colCount, HostFormatId(), '.'};
+        uint16_t m = 0;
+        if (wa.recRemaining > 0)
+            m = wa.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.recRemaining)
+                                                     : kFormulaDataLimit;
+        ReadBytes(wa, wa.formulaBuffer, m);
+        wa.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
+                                               reinterpret_cast<uint8_t*>(wa.textScratch), context);
+        if (wa.valueBlockLength != 0 && (wa.formatWord & kClassMask) == kTextClass) {
+            // A text-format cell shows its formula as text and carries none.
+            RenderFormulaText(wa.textScratch, sizeof wa.textScratch, wa.formulaBuffer,
+                              wa.valueBlockLength);
+            wa.valueBlockLength = 0;
+            wa.cellFlags |= CF_TEXT_RESULT;
+        }
+    }
+
+    const uint16_t row = wa.cellRow, column = wa.cellCol, page = wa.cellPage;
+    const Following following = ReadFollowingHeader(wa);
+    if (following != Following::StringResult) {
+        ShowValue(wa, wa.numberValue);
+        ReturnToHeader(wa, following);
+        return;
+    }
+    if (ReadCellFormat(wa) != 0) {
+        // The string replaces the number; the formula stays with the cell.
+        EmitCell(wa, ALIGN_LEFT);
+        ConvertLabelText(wa, ReadByte(wa));
+        return;
+    }
+    // A string result that is not this cell's: the cell shows its number and
+    // the string record is consumed.
+    wa.cellRow = row;
+    wa.cellCol = column;
+    wa.cellPage = page;
+    ShowValue(wa, wa.numberValue);
+}
+
+}  // namespace vwks
