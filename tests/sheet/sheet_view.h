@@ -32,7 +32,7 @@ struct CellView {
     bool hidden = false;  // a hidden-text record followed the cell
     std::string text;     // the text records after the cell, joined
     int textRecords = 0;
-    std::vector<uint8_t> fontColours;  // colour records between cell and text (first byte each)
+    std::vector<uint32_t> fontColours;  // colour records after the cell, as 0xRRGGBB
     std::vector<uint16_t> fontSizes;   // font records after the cell
     // The text of the number block (TK_NUMBER: byte 30, double, u16 n, n bytes).
     std::string BlockText() const {
@@ -134,7 +134,7 @@ inline StreamView ViewOf(const host::RecordStream& records) {
         } else if (cell != nullptr && r.kind == 0xFD && r.subkind == 4 && r.data.at(0) == 0) {
             cell->hidden = true;
         } else if (cell != nullptr && r.kind == 0xD1 && r.subkind == 0) {
-            cell->fontColours.push_back(r.data.at(0));
+            cell->fontColours.push_back(uint32_t{r.data.at(0)} << 16 | r.data.at(1) << 8 | r.data.at(2));
         } else if (cell != nullptr && r.kind == 0xD1 && r.subkind == 1) {
             cell->fontSizes.push_back(U16(r.data, 21));
         }

@@ -311,12 +311,12 @@ TEST(Cells, ShadingColours) {
 TEST(Cells, TextColourIsSentWhenItChangesAndResetAtTheEnd) {
     struct Case {
         uint16_t lastColour;            // font colour word of the last cell's style
-        std::vector<uint8_t> recordsA;  // colour records after A1 (first byte)
-        std::vector<uint8_t> recordsB;
+        std::vector<uint32_t> recordsA;  // colour records after A1
+        std::vector<uint32_t> recordsB;
         bool closingReset;
     };
     const Case cases[] = {
-        {4, {0}, {127}, true},
+        {4, {0}, {0x7F0000}, true},
         {0, {0}, {}, false},
         {0x0100, {0}, {}, false},  // a colour past the palette counts as 0
     };

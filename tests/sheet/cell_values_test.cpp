@@ -1,0 +1,292 @@
+// Cell values: format bytes, numbers, dates, bars and labels as the host
+// receives them, and two small worksheets converted whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sheet/cell_values.h"
+#include "sheet_view.h"
+
+namespace vwks::test {
+namespace {
+
+TEST(FormatByte, MapsToTheHostFormatWord) {
+    struct Row {
+        uint8_t formatByte;
+        uint16_t word;
+        uint16_t flags;  // cellFlags afterwards
+    };
+    constexpr uint16_t U = CF_UNPROTECTED;
+    const Row rows[] = {
+        {0x00, 0x8100, U},          {0x02, 0x8202, U},          {0x12, 0x4702, U},
+        {0x22, 0xA452, U},          {0x32, 0x8302, U},          {0x42, 0x8652, U},
+        {0x53, 0x2804, U},          {0x5A, 0x0000, U},          {0x63, 0x0003, U},
+        {0x70, 0x0D00, U},          {0x71, 0x0000, U},          {0x72, 0x0804, U},
+        {0xF2, 0x0804, 0},          {0x75, 0x1900, U},          {0x76, 0x0000, U | CF_HIDDEN},
+        {0x77, 0x3806, U},          {0x7C, 0x880C, U},          {0x7F, 0x1234, U},
+        {0xFF, 0x1234, 0},
+    };
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 1}).Eof();
+    OpenedFilter filter(ws);
+    WorkArea& wa = filter.Wa();
+    wa.defaultFormat = 0x1234;
+    wa.cellCol = 0;
+    for (const Row& row : rows) {
+        wa.cellFlags = 0xFFFF;
+        EXPECT_EQ(MapFormatByte(wa, row.formatByte), row.word) << std::hex << int(row.formatByte);
+        EXPECT_EQ(wa.cellFlags, row.flags) << std::hex << int(row.formatByte);
+    }
+    // A hidden column hides whatever the format.
+    wa.hiddenColumns[1] = 1;
+    wa.cellCol = 1;
+    EXPECT_EQ(MapFormatByte(wa, 0x02), 0x8202);
+    EXPECT_EQ(wa.cellFlags, U | CF_HIDDEN);
+}
+
+TEST(Numbers, FixedTextAndTheGeneralNumberBlock) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 0}).Window(0x71, 9).Number({0, 0}, 1234.5, 0x02).Eof();
+    const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+    const CellView& cell = t.At(0, 0);
+    EXPECT_EQ(cell.text, "1234.50");
+    EXPECT_EQ(cell.formatWord, 0x8202);
+    EXPECT_EQ(cell.alignment, ALIGN_RIGHT);
+    ASSERT_TRUE(cell.hasValue);
+    EXPECT_EQ(cell.value, 1234.5);
+    EXPECT_EQ(cell.BlockText(), "1234.5");
+    EXPECT_EQ(cell.blockLength, 6 + 11);
+}
+
+TEST(Numbers, HiddenColumnHidesTheText) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 0}).HiddenColumns({1}).Number({1, 0}, 5, 0x71).Eof();
+    RunResult r = Convert(ws);
+    std::vector<std::string> order;
+    for (const host::Record& rec : r.records) {
+        if (rec.kind == 0xDC && rec.subkind == 0 && rec.data[1] == 1) order.push_back("cell");
+        if (!order.empty() && rec.kind == 0xFD && rec.subkind == 4)
+            order.push_back(rec.data[0] == 0 ? "hidden" : "shown");
+        if (!order.empty() && rec.kind == 0x00) order.push_back("text " + TextOf(rec));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"cell", "hidden", "text 5", "shown"}));
+}
+
+TEST(Numbers, BarOfSigns) {
+    struct Case {
+        double value;
+        bool integer;
+        std::string text;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {-3, true, "---"},   {7, true, "*****"},   {0, true, "."},        {2.9, false, "++"},
+        {1e10, false, "*****"}, {nan, false, "*****"}, {-32768, true, "*****"},
+        {65539, false, "+++"},  // the count is the low 16 bits of the whole part
+    };
+    for (const Case& c : cases) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {0, 0}).ColumnWidths({{0, 5}});
+        if (c.integer) {
+            ws.Integer({0, 0}, static_cast<int16_t>(c.value), 0x70);
+        } else {
+            ws.Number({0, 0}, c.value, 0x70);
+        }
+        ws.Eof();
+        const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+        EXPECT_EQ(t.At(0, 0).text, c.text) << c.value;
+        EXPECT_EQ(t.At(0, 0).textRecords, 1) << c.value;
+        EXPECT_EQ(t.At(0, 0).formatWord, 0) << c.value;
+    }
+}
+
+TEST(Numbers, DatesAndTimes) {
+    struct Case {
+        uint8_t formatByte;
+        double value;
+        double carried;
+        uint16_t word;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0x72, 36526, 36525, 0x0804, "1-Jan-00"},
+        {0x77, 0.75, 0.75, 0x0806, "6:00:00 pm"},
+    };
+    for (const Case& c : cases) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {0, 0}).Number({0, 0}, c.value, c.formatByte).Eof();
+        const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+        const CellView& cell = t.At(0, 0);
+        EXPECT_EQ(cell.value, c.carried);
+        EXPECT_EQ(cell.formatWord, c.word);
+        EXPECT_EQ(cell.text, c.text);
+    }
+}
+
+TEST(Numbers, ShortBodyShowsZero) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 1}).Number({0, 0}, 1.5, 0x71);
+    ws.Raw(0x0E, ws.CellHeader({0, 1}, 0x71)).Eof();  // no value bytes
+    const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+    EXPECT_EQ(t.At(0, 0).text, "1.5");
+    EXPECT_EQ(t.At(1, 0).value, 0.0);
+    EXPECT_EQ(t.At(1, 0).text, "0");
+}
+
+TEST(Numbers, WidestTextFitsItsBuffer) {
+    // Grouping with 15 decimals: 291 integer digits, 96 separators.
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 0}).Number({0, 0}, 1e290, 0x4F).Eof();
+    const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+    const std::string& text = t.At(0, 0).text;
+    EXPECT_GT(text.size(), 380u);
+    EXPECT_EQ(text.substr(0, 4), "100,");
+    EXPECT_EQ(text.substr(text.size() - 16), "." + std::string(15, '0'));
+}
+
+TEST(Labels, PrefixesOfBothVersions) {
+    struct Case {
+        char prefix;
+        uint8_t version1;
+        uint8_t version2;
+    };
+    const Case cases[] = {
+        {'\'', ALIGN_LEFT, ALIGN_LEFT},   {'"', ALIGN_RIGHT, ALIGN_RIGHT},
+        {'^', ALIGN_CENTRE, ALIGN_CENTRE}, {'%', ALIGN_LEFT, ALIGN_CENTRE},
+        {'x', ALIGN_LEFT, ALIGN_LEFT},
+    };
+    for (const Case& c : cases) {
+        for (int version : {1, 2}) {
+            Worksheet ws(version);
+            ws.Bof().ActiveRange({0, 0, 0}, {0, 0, 0});
+            if (version == 2) ws.Style(DefaultStyle()).PageBegin(0);
+            ws.Label({0, 0, 0}, "ab", c.prefix, version == 2 ? 0xFF0F : 0x71);
+            if (version == 2) ws.PageEnd();
+            ws.Eof();
+            const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+            EXPECT_EQ(t.At(0, 0).alignment, version == 2 ? c.version2 : c.version1)
+                << c.prefix << " version " << version;
+            EXPECT_EQ(t.At(0, 0).text, "ab") << c.prefix;
+            EXPECT_FALSE(t.At(0, 0).hasValue);
+        }
+    }
+}
+
+TEST(Labels, RepeatedTextFillsTheColumn) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rest;  // the body after the cell header
+        std::string text;
+        int textRecords;
+    };
+    const Case cases[] = {
+        {"-= in width 4", {0x5C, 2, '-', '=', 0}, "-=-=-", 1},
+        {"body ends after the prefix", {0x5C}, "", 0},
+        {"empty text", {0x5C, 0, 0}, "", 0},
+        {"length past the body", {0x5C, 200, '*'}, "*****", 1},
+    };
+    for (const Case& c : cases) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {0, 1}).ColumnWidths({{0, 4}});
+        std::vector<uint8_t> body = ws.CellHeader({0, 0}, 0x71);
+        body.insert(body.end(), c.rest.begin(), c.rest.end());
+        ws.Raw(0x0F, body).Integer({0, 1}, 9, 0x71).Eof();
+        const TableView t = ViewOf(Convert(ws).records).tables.at(0);
+        EXPECT_EQ(t.At(0, 0).text, c.text) << c.name;
+        EXPECT_EQ(t.At(0, 0).textRecords, c.textRecords) << c.name;
+        EXPECT_EQ(t.At(1, 0).text, "9") << c.name;
+    }
+}
+
+// What the host receives for one cell.
+struct Expected {
+    uint16_t row, column;
+    uint8_t kind, span, alignment;
+    uint16_t formatWord;
+    bool hasValue;
+    double value;
+    std::string text;
+};
+
+void ExpectCells(const TableView& t, const std::vector<Expected>& cells) {
+    for (const Expected& e : cells) {
+        const CellView& c = t.At(e.row, e.column);
+        const std::string at = "row " + std::to_string(e.row) + " column " + std::to_string(e.column);
+        EXPECT_EQ(c.kind, e.kind) << at;
+        EXPECT_EQ(c.span, e.span) << at;
+        EXPECT_EQ(c.alignment, e.alignment) << at;
+        EXPECT_EQ(c.formatWord, e.formatWord) << at;
+        EXPECT_EQ(c.hasValue, e.hasValue) << at;
+        if (e.hasValue) EXPECT_EQ(c.value, e.value) << at;
+        EXPECT_EQ(c.text, e.text) << at;
+    }
+}
+
+TEST(EndToEnd, Version1Worksheet) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {2, 2}).Window(0x71, 9).ColumnWidths({{2, 3}}).Protection(1);
+    ws.Number({0, 0}, 1234.5, 0x02).Integer({0, 1}, 42, 0x71).Blank({0, 2}, 0x71);
+    ws.Label({1, 0}, "Total", '^', 0xF1).Number({1, 1}, 36526, 0x72);
+    ws.Label({2, 0}, "-", '\\', 0x71).Integer({2, 2}, 3, 0x70).Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    const TableView& t = view.tables[0];
+    ASSERT_EQ(t.rows.size(), 3u);
+    for (const RowView& row : t.rows) EXPECT_EQ(row.Positions(), 3u);
+    ExpectCells(t, {
+        {0, 0, 0x03, 1, ALIGN_RIGHT, 0x8202, true, 1234.5, "1234.50"},
+        {0, 1, 0x43, 1, ALIGN_CENTRE, 0x0000, false, 0, "Total"},
+        {0, 2, 0x03, 1, ALIGN_CENTRE, 0x0000, false, 0, "----"},
+        {1, 0, 0x03, 1, ALIGN_RIGHT, 0x0000, true, 42, "42"},
+        {1, 1, 0x03, 1, ALIGN_RIGHT, 0x0804, true, 36525, "1-Jan-00"},
+        {1, 2, 0x43, 1, ALIGN_LEFT, 0x0000, false, 0, ""},
+        {2, 0, 0x03, 1, ALIGN_LEFT, 0x0000, false, 0, ""},
+        {2, 1, 0x43, 1, ALIGN_LEFT, 0x0000, false, 0, ""},
+        {2, 2, 0x03, 1, ALIGN_RIGHT, 0x0000, true, 3, "+++"},
+    });
+}
+
+TEST(EndToEnd, Version2Worksheet) {
+    Worksheet ws(2);
+    StyleDescription money = DefaultStyle();
+    money.styleId = 5;
+    money.formatByte = 0x22;  // currency, two decimals
+    money.font = {1, 0x4028, 12, 9};
+    StyleDescription title = DefaultStyle();
+    title.styleId = 6;
+    title.alignment = 0x38;  // centred over the next cell
+    title.spanCount = 1;
+    ws.Bof().ActiveRange({0, 0, 0}, {1, 2, 0}).Style(DefaultStyle()).Style(money).Style(title);
+    ws.PageBegin(0).PageName("Q1");
+    ws.Label({0, 0, 0}, "Budget", '\'', 6).Integer({0, 1, 0}, 7, 0xFF0F);
+    ws.Blank({1, 0, 0}, 0xFF0F).Number({1, 1, 0}, -1234.5, 5).Label({1, 2, 0}, "end", '"', 0xFF0F);
+    ws.PageEnd().Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    const TableView& t = view.tables[0];
+    EXPECT_EQ(t.definition[793], 0xE1);
+    EXPECT_EQ(U16(t.definition, 794), 'Q');
+    ASSERT_EQ(t.rows.size(), 3u);
+    for (const RowView& row : t.rows) EXPECT_EQ(row.Positions(), 2u);
+    EXPECT_EQ(t.rows[0].cells.size(), 1u) << "the blank lies under the title";
+    ExpectCells(t, {
+        {0, 0, 0x03, 2, ALIGN_LEFT, 0x8100, false, 0, "Budget"},
+        {1, 0, 0x03, 1, ALIGN_RIGHT, 0x8100, true, 7, "7"},
+        {1, 1, 0x03, 1, ALIGN_RIGHT, 0xA452, true, -1234.5, "$(1,234.50)"},
+        {2, 0, 0x03, 1, ALIGN_LEFT, 0x0000, false, 0, ""},
+        {2, 1, 0x03, 1, ALIGN_RIGHT, 0x8100, false, 0, "end"},
+    });
+    // The money cell's font and colour: colour 9 before its text, its font
+    // for the text, then font 0 again.
+    const CellView& money1 = t.At(1, 1);
+    EXPECT_EQ(money1.fontColours, (std::vector<uint32_t>{0x0000FF}));
+    EXPECT_EQ(money1.fontSizes, (std::vector<uint16_t>{600, 500}));
+}
+
+}  // namespace
+}  // namespace vwks::test
