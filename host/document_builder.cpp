@@ -41,20 +41,33 @@ bool IsPlainNumberBlock(const CellRecord& c) {
     return std::memcmp(&v, &*c.value, 8) == 0 || v == *c.value;
 }
 
-class Builder {
-public:
-    Builder(Document& doc, const BuildContext& ctx) : doc_(doc), ctx_(ctx) {}
+}  // namespace
 
-    void Add(size_t index, const host::Record& record) {
-        index_ = index;
+class DocumentBuilder::Impl {
+public:
+    Impl(Document& doc, const BuildContext& ctx) : doc_(doc), ctx_(ctx) {}
+
+    void Add(const host::Record& record) {
+        index_ = doc_.recordCount++;
         record_ = &record;
         DecodedRecord decoded = DecodeRecord(record);
         std::visit([this](const auto& r) { Handle(r); }, decoded);
+        record_ = nullptr;
+        bytes_ += 16;
+        if (std::holds_alternative<CellRecord>(decoded)) {
+            const Cell* c = CurrentCell();
+            bytes_ += sizeof(Cell) + (c ? c->formulaBytes.size() + 24 * c->formula.tokens.size() : 0);
+        } else if (const auto* text = std::get_if<TextRecord>(&decoded)) {
+            bytes_ += sizeof(TextRun) + 4 * text->units.size();
+        } else if (std::holds_alternative<RowRecord>(decoded)) {
+            bytes_ += sizeof(Row);
+        }
     }
+
+    uint64_t Bytes() const { return bytes_; }
 
     void Finish() {
         index_ = doc_.recordCount;
-        record_ = nullptr;
         if (headerOpen_) Anomaly(std::string(footerOpen_ ? "footer" : "header") + " not closed");
         if (table_ && !table_->ended) Anomaly("table " + std::to_string(doc_.tables.size()) + " not ended");
     }
@@ -280,6 +293,7 @@ private:
 
     Document& doc_;
     const BuildContext& ctx_;
+    uint64_t bytes_ = 0;
     size_t index_ = 0;
     const host::Record* record_ = nullptr;
     Table* table_ = nullptr;
@@ -292,19 +306,35 @@ private:
     std::optional<Colour> colour_;
 };
 
-}  // namespace
+DocumentBuilder::DocumentBuilder(const BuildContext& context) : context_(context) {
+    doc_.codePage = context.codePage;
+    doc_.originRow = context.originRow;
+    doc_.originCol = context.originCol;
+    doc_.originPage = context.originPage;
+    impl_ = std::make_unique<Impl>(doc_, context_);
+}
+
+DocumentBuilder::~DocumentBuilder() = default;
+
+void DocumentBuilder::SetOrigin(uint16_t row, uint16_t column, uint16_t page) {
+    doc_.originRow = row;
+    doc_.originCol = column;
+    doc_.originPage = page;
+}
+
+void DocumentBuilder::Add(const host::Record& record) { impl_->Add(record); }
+
+uint64_t DocumentBuilder::ApproximateBytes() const { return impl_->Bytes() + sizeof(Document); }
+
+Document DocumentBuilder::Finish() {
+    impl_->Finish();
+    return std::move(doc_);
+}
 
 Document BuildDocument(const host::RecordStream& records, const BuildContext& context) {
-    Document doc;
-    doc.codePage = context.codePage;
-    doc.originRow = context.originRow;
-    doc.originCol = context.originCol;
-    doc.originPage = context.originPage;
-    doc.recordCount = records.size();
-    Builder builder(doc, context);
-    for (size_t i = 0; i < records.size(); ++i) builder.Add(i, records[i]);
-    builder.Finish();
-    return doc;
+    DocumentBuilder builder(context);
+    for (const host::Record& r : records) builder.Add(r);
+    return builder.Finish();
 }
 
 }  // namespace vwks::doc

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/document.h"
@@ -22,5 +23,29 @@ struct BuildContext {
 // Builds the document from every record in order. Records that the model
 // cannot place are kept in Document::anomalies with the reason.
 Document BuildDocument(const host::RecordStream& records, const BuildContext& context);
+
+// The same, one record at a time, for a host that hands records over as the
+// filter writes them instead of keeping the stream.
+class DocumentBuilder {
+public:
+    explicit DocumentBuilder(const BuildContext& context);
+    ~DocumentBuilder();
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    // The origin may be set once the host knows the range it marked, before
+    // the first cell arrives.
+    void SetOrigin(uint16_t row, uint16_t column, uint16_t page);
+    void Add(const host::Record& record);
+    // A rough count of the bytes the document holds so far.
+    uint64_t ApproximateBytes() const;
+    Document Finish();
+
+private:
+    class Impl;
+    BuildContext context_;
+    Document doc_;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vwks::doc

@@ -1,101 +1,201 @@
-// vwks: a first command over the reference host.
-//
-//   vwks dump FILE [--format-id N] [--code-page N] [--filter PATH]
-//
-// Opens FILE with the filter, prints the named ranges the filter published,
-// converts the active range and prints one line per output record, then
-// closes. The format id follows the file's first record unless given.
+// vwks: converts worksheets of the Vorlan DOS worksheet format to HTML, JSON,
+// CSV and text, lists their named ranges and dumps the filter's records.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
+#include <set>
 
-#include "host/reference_host.h"
+#include <CLI/CLI.hpp>
 
+#include "tool/batch.h"
+#include "tool/convert.h"
+#include "tool/output_file.h"
+
+#ifndef VWKS_VERSION
+#define VWKS_VERSION "0"
+#endif
+
+namespace vwks::tool {
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: vwks dump FILE [--format-id N] [--code-page N] [--filter PATH]\n");
-    return 2;
+std::string StemOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
 }
 
-// 838 for a file whose first record carries the version-2 word, else 836.
-uint16_t GuessFormatId(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[6] = {};
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    return (in.gcount() == 6 && head[4] == 0x21 && head[5] == 0x51) ? 838 : 836;
+int Usage(const std::string& message) {
+    std::fputs(("vwks: " + message + "\n").c_str(), stderr);
+    return EXIT_USAGE;
 }
 
-void PrintRecord(size_t index, const vwks::host::Record& r) {
-    std::printf("%4zu  kind 0x%02X sub %-3u count %-4u len %-4zu", index, r.kind, r.subkind,
-                r.count, r.data.size());
-    if (r.kind == 0x00) {
-        std::u16string text;
-        for (size_t i = 0; i + 1 < r.data.size(); i += 2)
-            text.push_back(static_cast<char16_t>(r.data[i] | r.data[i + 1] << 8));
-        std::string utf8 = vwks::host::Utf16ToUtf8(text);
-        for (char& c : utf8)
-            if (static_cast<unsigned char>(c) < 0x20) c = '.';
-        std::printf(" \"%s\"\n", utf8.c_str());
-        return;
-    }
-    size_t used = r.data.size();
-    while (used > 0 && r.data[used - 1] == 0) --used;
-    for (size_t i = 0; i < used && i < 24; ++i) std::printf(" %02X", r.data[i]);
-    std::printf(used > 24 ? " ...\n" : "\n");
+void AddHostOptions(CLI::App* cmd, HostOptions& host) {
+    cmd->add_option("--codepage", host.codePage, "Code page of the worksheet's text")
+        ->default_val(437)
+        ->check(CLI::Range(1, 65535));
+    cmd->add_option("--format-id", host.formatId,
+                    "Host format id to open the file with: 836 or 837 (version 1), 838 (version 2); "
+                    "default: from the file's first record")
+        ->check(CLI::IsMember({836, 837, 838}));
+    cmd->add_option("--filter", host.filterPath, "The filter library to load (default: $VWKS_FILTER, "
+                                                 "else the installed one)")
+        ->group("Advanced");
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3 || std::strcmp(argv[1], "dump") != 0) return Usage();
-    const std::string path = argv[2];
-    vwks::host::HostSettings settings;
-    settings.formatId = GuessFormatId(path);
-    for (int i = 3; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (i + 1 >= argc) return Usage();
-        const char* value = argv[++i];
-        if (option == "--format-id") {
-            settings.formatId = static_cast<uint16_t>(std::strtoul(value, nullptr, 0));
-        } else if (option == "--code-page") {
-            settings.codePage = static_cast<uint16_t>(std::strtoul(value, nullptr, 0));
-        } else if (option == "--filter") {
-            settings.filterPath = value;
-        } else {
-            return Usage();
-        }
+int Main(int argc, char** argv) {
+    CLI::App app{"vwks " VWKS_VERSION ": converts Vorlan DOS worksheets (versions 1 and 2) to HTML, JSON, CSV "
+                 "and text.\nExit codes: docs/exit-codes.md."};
+    app.set_version_flag("--version", std::string("vwks ") + VWKS_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    // ---- convert ----------------------------------------------------------------
+    ConvertOptions convert;
+    std::vector<std::string> inputs;
+    std::string output, outDir, to;
+    std::string range;
+    size_t page = 0;
+    bool noFormulas = false, noGuard = false;
+    unsigned jobs = 1;
+    CLI::App* cmdConvert = app.add_subcommand("convert", "Convert worksheets to HTML, JSON, CSV or text");
+    cmdConvert->add_option("FILE", inputs, "Worksheet files")->required();
+    auto* optOut = cmdConvert->add_option("-o,--output", output,
+                                          "Output file; its extension gives the format (.html .json .csv .txt)");
+    auto* optDir = cmdConvert->add_option("--out-dir", outDir, "Folder for one output file per input");
+    optOut->excludes(optDir);
+    cmdConvert->add_option("--to", to, "Output format (default: from -o's extension; html with --out-dir; "
+                                       "else text)")
+        ->check(CLI::IsMember({"html", "json", "csv", "text"}));
+    cmdConvert->add_option("--range", range, "Named range to convert, by name or index (default: the active range)");
+    cmdConvert->add_option("--page", page, "The page to write as CSV, from 1 (default 1)")->check(CLI::PositiveNumber);
+    cmdConvert->add_option("--columns", convert.host.columns, "The host's column limit")
+        ->default_val(64)
+        ->check(CLI::IsMember({32, 50, 64}));
+    cmdConvert->add_flag("--no-formulas", noFormulas, "Convert values only, no formulas");
+    cmdConvert->add_flag("--no-csv-guard", noGuard,
+                         "Leave CSV label texts that begin with = + - @ as they are");
+    cmdConvert->add_option("--max-output", convert.maxOutput,
+                           "Largest output (and document in memory) allowed, in bytes; K, M, G suffixes")
+        ->transform(CLI::AsSizeValue(false))
+        ->default_val(DEFAULT_MAX_OUTPUT);
+    cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, each in its own process")
+        ->default_val(1)
+        ->check(CLI::Range(1, 256));
+    AddHostOptions(cmdConvert, convert.host);
+
+    // ---- ranges -------------------------------------------------------------------
+    HostOptions rangesHost;
+    std::string rangesInput;
+    bool rangesJson = false;
+    CLI::App* cmdRanges = app.add_subcommand("ranges", "List a worksheet's named ranges");
+    cmdRanges->add_option("FILE", rangesInput, "Worksheet file")->required();
+    cmdRanges->add_flag("--json", rangesJson, "Write the list as JSON");
+    AddHostOptions(cmdRanges, rangesHost);
+
+    // ---- dump ---------------------------------------------------------------------
+    ConvertOptions dump;
+    std::string dumpInput, dumpOutput, dumpRange;
+    bool dumpNoFormulas = false;
+    CLI::App* cmdDump = app.add_subcommand("dump", "Write the filter's record stream, one JSON object a line");
+    cmdDump->add_option("FILE", dumpInput, "Worksheet file")->required();
+    cmdDump->add_option("-o,--output", dumpOutput, "Output file (default: standard output)");
+    cmdDump->add_option("--range", dumpRange, "Named range to convert, by name or index");
+    cmdDump->add_option("--columns", dump.host.columns, "The host's column limit")
+        ->default_val(64)
+        ->check(CLI::IsMember({32, 50, 64}));
+    cmdDump->add_flag("--no-formulas", dumpNoFormulas, "Convert values only, no formulas");
+    cmdDump->add_option("--max-output", dump.maxOutput, "Largest output allowed, in bytes; K, M, G suffixes")
+        ->transform(CLI::AsSizeValue(false))
+        ->default_val(DEFAULT_MAX_OUTPUT);
+    AddHostOptions(cmdDump, dump.host);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? EXIT_OK : EXIT_USAGE;
     }
 
-    vwks::host::Conversion conversion(settings);
-    if (!conversion.SetInputFile(path)) {
-        std::fprintf(stderr, "vwks: cannot read %s\n", path.c_str());
-        return 1;
+    const bool progress = isatty(STDERR_FILENO) != 0;
+
+    if (cmdConvert->parsed()) {
+        convert.host.formulas = !noFormulas;
+        convert.csvGuard = !noGuard;
+        if (!range.empty()) convert.range = range;
+        if (page != 0) convert.page = page;
+        convert.today = TodayText();
+        std::optional<Format> format;
+        if (!to.empty()) format = FormatByName(to);
+        std::vector<Job> list;
+        if (!output.empty()) {
+            if (inputs.size() != 1) return Usage("-o takes one input file; use --out-dir for several");
+            if (!format) format = FormatByExtension(output);
+            if (!format) return Usage("cannot tell the format of " + output + " from its extension; give --to");
+            list.push_back(Job{inputs[0], output, ""});
+        } else if (!outDir.empty()) {
+            if (!format) format = Format::Html;
+            std::set<std::string> seen;
+            for (const std::string& in : inputs) {
+                std::string out = outDir + "/" + StemOf(in) + "." + FormatExtension(*format);
+                if (!seen.insert(out).second) return Usage("two inputs would both write " + out);
+                list.push_back(Job{in, out, ""});
+            }
+        } else {
+            if (!format) format = Format::Text;
+            if (inputs.size() > 1 && *format != Format::Text)
+                return Usage("several files to standard output: give --out-dir");
+            for (const std::string& in : inputs)
+                list.push_back(Job{in, "", inputs.size() > 1 ? "==> " + in + " <==\n" : ""});
+        }
+        convert.format = *format;
+        BatchOptions batch;
+        batch.workers = jobs;
+        batch.progress = progress && list.size() > 1;
+        return RunBatch(list, [&convert](const Job& job) { return ConvertFile(job.input, convert); }, batch);
     }
-    const uint16_t opened = conversion.Open();
-    std::printf("open: status 0x%04X%s (format id %u, code page %u)\n", opened,
-                opened == 0 ? " accepted" : " refused", settings.formatId, settings.codePage);
-    for (const std::string& v : conversion.Violations()) std::fprintf(stderr, "vwks: %s\n", v.c_str());
-    const auto ranges = conversion.NamedRanges();
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        const auto& e = ranges[i];
-        std::printf("range %zu \"%s\"", i, i == 0 && e.utf8.empty() ? "(active range)" : e.utf8.c_str());
-        for (const auto& b : e.ranges)
-            std::printf("  col %u row %u page %u .. col %u row %u page %u", b.firstCol, b.firstRow,
-                        b.firstPage, b.lastCol, b.lastRow, b.LastPage());
-        std::printf("\n");
+
+    if (cmdRanges->parsed()) {
+        std::vector<Job> list = {Job{rangesInput, "", ""}};
+        return RunBatch(list, [&](const Job& job) { return ListRanges(job.input, rangesHost, rangesJson); }, {});
     }
-    uint16_t status = opened;
-    if (opened == 0) {
-        status = conversion.Run();
-        std::printf("convert: status 0x%04X, %zu records\n", status, conversion.Records().size());
-        const auto& records = conversion.Records();
-        for (size_t i = 0; i < records.size(); ++i) PrintRecord(i, records[i]);
+
+    if (cmdDump->parsed()) {
+        dump.host.formulas = !dumpNoFormulas;
+        if (!dumpRange.empty()) dump.range = dumpRange;
+        std::string collected;
+        bool toFile = !dumpOutput.empty();
+        auto emit = [&](const std::string& line) {
+            if (collected.size() + line.size() + 1 > dump.maxOutput) return false;
+            if (toFile) {
+                collected += line;
+                collected += '\n';
+            } else {
+                std::string text = line + "\n";
+                std::fwrite(text.data(), 1, text.size(), stdout);
+            }
+            return true;
+        };
+        Outcome o = DumpRecords(dumpInput, dump, emit);
+        std::fflush(stdout);
+        if (o.code != EXIT_OK) {
+            std::fputs(FailureLine(dumpInput, o.message).c_str(), stderr);
+            return o.code;
+        }
+        if (toFile) {
+            if (auto error = WriteWhole(dumpOutput, collected)) {
+                std::fputs(FailureLine(dumpInput, "cannot write " + dumpOutput + ": " + *error).c_str(), stderr);
+                return EXIT_NOT_WRITABLE;
+            }
+        }
+        return EXIT_OK;
     }
-    const uint16_t closed = conversion.Close();
-    std::printf("close: status 0x%04X, %zu blocks left\n", closed, conversion.LiveBlocks());
-    return status == 0 && closed == 0 ? 0 : 1;
+    return EXIT_USAGE;
 }
+
+}  // namespace vwks::tool
+
+int main(int argc, char** argv) { return vwks::tool::Main(argc, argv); }

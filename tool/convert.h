@@ -1,0 +1,55 @@
+// The work of the three commands on one file: convert it to a format, list
+// its named ranges, or dump its record stream.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tool/session.h"
+
+namespace vwks::tool {
+
+enum class Format { Html, Json, Csv, Text };
+
+// "html", "json", "csv", "text", or none for an unknown name.
+std::optional<Format> FormatByName(const std::string& name);
+// The format an output file's extension names (.html .htm .json .csv .txt).
+std::optional<Format> FormatByExtension(const std::string& path);
+const char* FormatExtension(Format format);
+
+inline constexpr uint64_t DEFAULT_MAX_OUTPUT = 256ull << 20;
+
+struct ConvertOptions {
+    HostOptions host;
+    std::optional<std::string> range;  // a named range's index or name
+    std::optional<size_t> page;        // CSV: the page to write, from 1
+    bool csvGuard = true;
+    uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
+    Format format = Format::Text;
+    std::string today;                 // what a date field shows
+};
+
+struct Outcome {
+    ExitCode code = EXIT_OK;
+    std::string message;  // empty on success
+    std::string output;
+};
+
+// Converts one file into the chosen format (the text is in Outcome::output).
+Outcome ConvertFile(const std::string& path, const ConvertOptions& options);
+
+// The named-range table of one file, as aligned text or as JSON.
+Outcome ListRanges(const std::string& path, const HostOptions& host, bool json);
+
+// The record stream of one file, one JSON object a line, each line handed
+// to emit as the filter writes it; emit returns false to stop (too much).
+Outcome DumpRecords(const std::string& path, const ConvertOptions& options,
+                    const std::function<bool(const std::string& line)>& emit);
+
+// Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,
+// when set, stands for now.
+std::string TodayText();
+
+}  // namespace vwks::tool

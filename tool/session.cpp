@@ -1,0 +1,193 @@
+#include "tool/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/document.h"
+
+#ifndef VWKS_INSTALLED_FILTER
+#define VWKS_INSTALLED_FILTER "../lib/libvwksfilter.so.0"
+#endif
+
+namespace vwks::tool {
+namespace {
+
+constexpr uint16_t STATUS_BAD_FORMAT = 0x8202;
+constexpr uint16_t STATUS_PROTECTED_FILE = 0x822A;
+
+std::string Hex(uint16_t v) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%04X", v);
+    return buffer;
+}
+
+const char* ReadStatusMeaning(uint16_t status) {
+    switch (status) {
+        case host::HOST_READ_PAST_END: return "a read past the end of the file";
+        case host::HOST_SEEK_OUTSIDE: return "a move outside the file";
+        case host::HOST_INJECTED_READ: return "a read that failed";
+        default: return "a read that failed";
+    }
+}
+
+}  // namespace
+
+uint32_t OptionWord(const HostOptions& o) {
+    uint32_t word = o.columns == 50 ? 0x100 : o.columns == 64 ? 0x200 : 0;
+    if (o.formulas) word |= 0x80;
+    return word;
+}
+
+std::string FindFilter() {
+    if (const char* env = std::getenv("VWKS_FILTER"); env != nullptr && *env != '\0') return env;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string dir(exe);
+        dir.erase(dir.find_last_of('/') + 1);
+        std::string installed = dir + VWKS_INSTALLED_FILTER;
+        if (access(installed.c_str(), R_OK) == 0) return installed;
+    }
+    return host::Conversion::DefaultFilterPath();
+}
+
+std::string DescribeRange(const host::RangeBounds& r, int version) {
+    std::string text = doc::CellName(r.firstCol, r.firstRow) + ".." + doc::CellName(r.lastCol, r.lastRow);
+    if (version == 2) {
+        unsigned first = r.firstPage + 1u, last = r.LastPage() + 1u;
+        text += first == last ? " on page " + std::to_string(first)
+                              : " on pages " + std::to_string(first) + "-" + std::to_string(last);
+    }
+    return text;
+}
+
+Session::Session(std::string path, const HostOptions& options) : path_(std::move(path)), options_(options) {}
+
+std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return Failure{EXIT_NOT_READABLE, "cannot read: not a regular file"};
+    }
+    uint8_t first[6] = {};
+    const ssize_t got = read(fd, first, sizeof first);
+    if (got < 0) {
+        const int e = errno;
+        close(fd);
+        return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(e)};
+    }
+    close(fd);
+    if (got == 6 && first[0] == 0 && first[1] == 0 && first[2] == 2 && first[3] == 0 && first[5] == 0x51) {
+        if (first[4] == 0x20) fileVersion_ = 1;
+        if (first[4] == 0x21) fileVersion_ = 2;
+    }
+    formatId_ = options_.formatId ? *options_.formatId : fileVersion_ == 2 ? 838 : 836;
+
+    host::HostSettings settings;
+    settings.formatId = formatId_;
+    settings.codePage = options_.codePage;
+    settings.optionWord = OptionWord(options_);
+    settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
+    conversion_ = std::make_unique<host::Conversion>(settings);
+    if (!conversion_->SetInputFile(path_)) {
+        return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
+    }
+    conversion_->SetRecordSink(std::move(sink));
+    const uint16_t status = conversion_->Open();
+    if (status == host::HOST_NO_FILTER) {
+        std::string why = conversion_->Violations().empty() ? "" : ": " + conversion_->Violations().back();
+        return Failure{EXIT_SEVERAL, "cannot load the filter " + settings.filterPath + why};
+    }
+    ranges_ = conversion_->NamedRanges();
+    if (status != 0) return FromStatus(status, true);
+    return std::nullopt;
+}
+
+Failure Session::FromStatus(uint16_t status, bool opening) const {
+    switch (status) {
+        case STATUS_BAD_FORMAT:
+            if (opening && fileVersion_ != 0) {
+                return Failure{EXIT_VERSION, "a version-" + std::to_string(fileVersion_) +
+                                                 " worksheet, but format id " + std::to_string(formatId_) +
+                                                 " is for version " + (formatId_ == 838 ? "2" : "1")};
+            }
+            if (opening) return Failure{EXIT_NOT_WORKSHEET, "not a worksheet of either version"};
+            return Failure{EXIT_DAMAGED, "damaged: the filter refused the file (status 0x8202)"};
+        case STATUS_PROTECTED_FILE:
+            return Failure{EXIT_PROTECTED, "the worksheet is password-protected"};
+        case host::HOST_OUT_OF_MEMORY:
+            return Failure{EXIT_NO_MEMORY, "out of memory"};
+        case host::HOST_OUTPUT_LIMIT:
+            return Failure{EXIT_TOO_LARGE, "the conversion passed the --max-output bound"};
+        case host::HOST_READ_PAST_END:
+        case host::HOST_SEEK_OUTSIDE:
+        case host::HOST_INJECTED_READ:
+            return Failure{EXIT_DAMAGED, std::string("damaged or truncated (host read status ") + Hex(status) +
+                                             ": " + ReadStatusMeaning(status) + ")"};
+        default:
+            return Failure{EXIT_DAMAGED, "damaged: the conversion ended with status " + Hex(status)};
+    }
+}
+
+std::optional<Failure> Session::Select(const std::optional<std::string>& range) {
+    selected_ = 0;
+    if (range) {
+        const std::string& want = *range;
+        bool digits = !want.empty() && want.size() < 6 && want.find_first_not_of("0123456789") == std::string::npos;
+        bool found = false;
+        if (digits) {
+            selected_ = static_cast<size_t>(std::stoul(want));
+            found = selected_ < ranges_.size();
+        }
+        for (size_t pass = 0; pass < 2 && !found; ++pass) {
+            for (size_t i = 0; i < ranges_.size() && !found; ++i) {
+                std::string a = ranges_[i].utf8, b = want;
+                if (pass == 1) {
+                    for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                    for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+                if (!a.empty() && a == b) {
+                    selected_ = i;
+                    found = true;
+                }
+            }
+        }
+        if (!found) {
+            return Failure{EXIT_NO_SUCH_RANGE, "no named range \"" + want + "\" (vwks ranges lists them)"};
+        }
+    }
+    if (selected_ >= ranges_.size() || ranges_[selected_].ranges.empty() || !conversion_->MarkRange(selected_)) {
+        return Failure{EXIT_DAMAGED, "damaged: the worksheet publishes no range to convert"};
+    }
+    // The conversion starts at the smaller corner of the marked range, its
+    // pages cut to the active range's last page.
+    const host::RangeBounds& r = ranges_[selected_].ranges.front();
+    originRow_ = std::min(r.firstRow, r.lastRow);
+    originCol_ = std::min(r.firstCol, r.lastCol);
+    uint16_t firstPage = static_cast<uint16_t>(r.firstPage & host::HOST_RANGE_PAGE_MASK);
+    originPage_ = std::min(firstPage, r.LastPage());
+    if (!ranges_[0].ranges.empty()) originPage_ = std::min(originPage_, ranges_[0].ranges.front().LastPage());
+    if (Version() == 1) originPage_ = 0;
+    return std::nullopt;
+}
+
+std::optional<Failure> Session::Run() {
+    const uint16_t status = conversion_->Run();
+    if (status != 0) return FromStatus(status, false);
+    return std::nullopt;
+}
+
+void Session::Close() {
+    if (conversion_) conversion_->Close();
+}
+
+}  // namespace vwks::tool

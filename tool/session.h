@@ -1,0 +1,76 @@
+// One worksheet file through the reference host: open, choose the range,
+// convert, close, with every failure turned into an exit code and a message.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/reference_host.h"
+#include "tool/exit_codes.h"
+
+namespace vwks::tool {
+
+struct HostOptions {
+    std::optional<uint16_t> formatId;  // none: from the file's first record
+    uint16_t codePage = 437;
+    unsigned columns = 64;             // 32, 50 or 64
+    bool formulas = true;
+    std::string filterPath;            // empty: the installed or built filter
+};
+
+struct Failure {
+    ExitCode code = EXIT_SEVERAL;
+    std::string message;
+};
+
+// The host's option word for the column limit and formula mode.
+uint32_t OptionWord(const HostOptions& options);
+
+// The library the command loads: $VWKS_FILTER, else the one installed beside
+// the command, else the one built with it.
+std::string FindFilter();
+
+class Session {
+public:
+    Session(std::string path, const HostOptions& options);
+
+    // Checks that the file can be read, picks the format id and opens the
+    // conversion; records the filter writes go to the sink.
+    std::optional<Failure> Open(host::Conversion::RecordSink sink);
+    // The named-range table as the open published it.
+    const std::vector<host::NamedRange>& Ranges() const { return ranges_; }
+    // Marks the range to convert: an index, or a name; none: the active range.
+    std::optional<Failure> Select(const std::optional<std::string>& range);
+    size_t Selected() const { return selected_; }
+    // First row, column and page of the marked range, as the conversion uses them.
+    uint16_t OriginRow() const { return originRow_; }
+    uint16_t OriginCol() const { return originCol_; }
+    uint16_t OriginPage() const { return originPage_; }
+    std::optional<Failure> Run();
+    void Close();
+
+    uint16_t FormatId() const { return formatId_; }
+    int Version() const { return formatId_ == 838 ? 2 : 1; }
+    const std::string& Path() const { return path_; }
+    host::Conversion& Host() { return *conversion_; }
+
+private:
+    Failure FromStatus(uint16_t status, bool opening) const;
+
+    std::string path_;
+    HostOptions options_;
+    uint16_t formatId_ = 836;
+    int fileVersion_ = 0;        // from the first record: 1, 2, or 0 when neither
+    std::unique_ptr<host::Conversion> conversion_;
+    std::vector<host::NamedRange> ranges_;
+    size_t selected_ = 0;
+    uint16_t originRow_ = 0, originCol_ = 0, originPage_ = 0;
+};
+
+// A range as "B2..D9", with the pages of a version-2 sheet ("B2..D9 on pages 1-3").
+std::string DescribeRange(const host::RangeBounds& range, int version);
+
+}  // namespace vwks::tool
