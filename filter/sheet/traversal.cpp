@@ -45,17 +45,13 @@ void SelectDefaultStyle(WorkArea& wa) {
     std::memcpy(&wa.currentStyle, &wa.styleTable[index], sizeof wa.currentStyle);
 }
 
-// Writes empty cells until the output position reaches (row, column); a
-// column past lastCol fills the rest of the row. Every empty cell moves the
-// output on by at least one column or begins the next row, and the fill never
-// passes row, so it ends.
+// Writes empty cells, in the default style, until the output position
+// reaches (row, column); a column past lastCol fills the rest of the row.
+// Every empty cell moves the output on by at least one column or begins the
+// next row, and the fill never passes row, so it ends.
 void FillTo(WorkArea& wa, uint32_t row, uint32_t column) {
-    while ((wa.outRow < row || wa.outCol < column) && wa.outRow <= row) {
-        // A row begun inside the fill pre-scans that row's cells, which
-        // selects their styles; the empty cells still take the default.
-        if (wa.level == 4) SelectDefaultStyle(wa);
-        EmitCell(wa, ALIGN_LEFT);
-    }
+    if (wa.level == 4) SelectDefaultStyle(wa);
+    while ((wa.outRow < row || wa.outCol < column) && wa.outRow <= row) EmitCell(wa, ALIGN_LEFT);
 }
 
 // Moves the cursor of the column just converted to the column's next cell

@@ -142,18 +142,21 @@ TEST(Rows, LabelsSpillIntoEmptyNeighbours) {
         const char* name;
         uint16_t labelColumn;
         bool neighbourFull;
+        bool attributes;  // the label has an attribute record of its own
         std::vector<std::string> grid;
     };
     const Case cases[] = {
-        {"empty neighbour", 0, false, {"abcdefghij*2|"}},
-        {"full neighbour", 0, true, {"abcdefghij|7|"}},
-        {"last column", 2, false, {"||abcdefghij"}},
+        {"empty neighbour", 0, false, false, {"abcdefghij*2|"}},
+        {"full neighbour", 0, true, false, {"abcdefghij|7|"}},
+        {"last column", 2, false, false, {"||abcdefghij"}},
+        {"with attributes", 0, false, true, {"abcdefghij*2|"}},
     };
     for (const Case& c : cases) {
         Worksheet ws(1);
         ws.Bof().ActiveRange({0, 0}, {2, 0}).Window(kGeneral, 9);
         ws.Label({c.labelColumn, 0}, "abcdefghij", '\'', kGeneral);
         if (c.neighbourFull) ws.Integer({1, 0}, 7, kGeneral);
+        if (c.attributes) ws.CellAttributes({c.labelColumn, 0}, 0x0400);
         ws.Eof();
         TableView t = OnlyTable(Convert(ws));
         ExpectPositions(t, 3);

@@ -282,7 +282,12 @@ TEST(Failures, ReadFailuresAreReturned) {
     // A file that ends right after a number cell, with no end record.
     Worksheet noEnd(1);
     noEnd.Bof().ActiveRange({0, 0}, {0, 0}).Integer({0, 0}, 1, kGeneral);
-    for (const Worksheet* ws : {&cut, &noEnd}) {
+    // Attribute records at the end, with no end record: the attribute run
+    // and the lookups that walk it meet the end of the file.
+    Worksheet attributesLast(1);
+    attributesLast.Bof().ActiveRange({0, 0}, {0, 2}).Integer({0, 0}, 1, kGeneral);
+    attributesLast.CellAttributes({0, 0}, 0).CellAttributes({0, 1}, 0x30);
+    for (const Worksheet* ws : {&cut, &noEnd, &attributesLast}) {
         RunResult r = ConvertBounded(*ws);
         EXPECT_EQ(r.openStatus, 0);
         EXPECT_NE(r.runStatus, 0);
