@@ -218,7 +218,9 @@ void ExpectCells(const TableView& t, const std::vector<Expected>& cells) {
         EXPECT_EQ(c.alignment, e.alignment) << at;
         EXPECT_EQ(c.formatWord, e.formatWord) << at;
         EXPECT_EQ(c.hasValue, e.hasValue) << at;
-        if (e.hasValue) EXPECT_EQ(c.value, e.value) << at;
+        if (e.hasValue) {
+            EXPECT_EQ(c.value, e.value) << at;
+        }
         EXPECT_EQ(c.text, e.text) << at;
     }
 }

@@ -58,7 +58,9 @@ TEST(TableDefinition, WidthsFormatsAndGridLines) {
         // Definitions before the table: the border first, then the grid.
         ASSERT_EQ(view.lineStylesBeforeFirstTable, grid ? 2 : 1);
         EXPECT_EQ(U16(view.lineStyles[0], 0), 2);
-        if (grid) EXPECT_EQ(U16(view.lineStyles[1], 0), 1);
+        if (grid) {
+            EXPECT_EQ(U16(view.lineStyles[1], 0), 1);
+        }
     }
 }
 
@@ -337,7 +339,9 @@ TEST(Cells, TextColourIsSentWhenItChangesAndResetAtTheEnd) {
         const host::Record& last = r.records.back();
         const bool reset = last.kind == 0xD1 && last.subkind == 0;
         EXPECT_EQ(reset, c.closingReset) << c.lastColour;
-        if (reset) EXPECT_EQ(last.data, (std::vector<uint8_t>{0, 0, 0}));
+        if (reset) {
+            EXPECT_EQ(last.data, (std::vector<uint8_t>{0, 0, 0}));
+        }
     }
 }
 
