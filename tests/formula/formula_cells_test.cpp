@@ -290,6 +290,37 @@ TEST(FormulaCells, LineStyleDefinitionLeavesTheFormulaWhole) {
     EXPECT_TRUE(sawDouble);
 }
 
+// A formula covered by a centred label writes nothing and takes its string
+// result with it, so the next cell of its column still follows.
+TEST(FormulaCells, CoveredFormulaConsumesItsStringResult) {
+    StyleDescription plain;
+    plain.styleId = 0xFF0F;
+    plain.font = {0, 0x4028, 10, 0};
+    StyleDescription centred = plain;
+    centred.styleId = 1;
+    centred.alignment = 0x38;  // alignment code 7: centred over the next cells
+    centred.spanCount = 2;
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {3, 3, 0}).Style(plain).Style(centred).PageBegin(0);
+    ws.Label({0, 0, 0}, "T", '\'', 1);
+    ws.Formula({1, 0, 0}, 1.0, kOnePlusTwo, 0xFF0F).FormulaString({1, 0, 0}, "s", 0xFF0F);
+    ws.Number({1, 1, 0}, 7.0, 0xFF0F);
+    ws.PageEnd().Eof();
+    const RunResult run = RunAll(ws.Data(), LinkedSettings(838, 437, kFormulasOn));
+    EXPECT_EQ(run.runStatus, 0);
+    const std::vector<CellOut> cells = CellsOf(run.records);
+    bool sawNumber = false;
+    for (const CellOut& c : cells) {
+        EXPECT_NE(c.Text(), "s");
+        EXPECT_NE(c.Block(), kOnePlusTwoStream);
+        if (c.row == 1 && c.column == 1) {
+            sawNumber = true;
+            EXPECT_EQ(c.Text(), "7");
+        }
+    }
+    EXPECT_TRUE(sawNumber) << Describe(run.records);
+}
+
 // ---- rendering of token streams ---------------------------------------------------
 
 TEST(RenderFormulaText, StopsOnAnythingButOperatorsAndNumbers) {
