@@ -4,6 +4,8 @@
 // the Content-Security-Policy names: the page may load nothing, run nothing
 // and apply no other style. Cells get classes, never style attributes. Every
 // text from the file is escaped.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -138,7 +140,7 @@ constexpr const char* kBaseCss =
     "table.ws td.al{text-align:left}table.ws td.ac{text-align:center}table.ws td.ar{text-align:right}\n"
     "table.ws tr.title th{background:#e4e8ec}\n"
     "table.ws tr.pb>td,table.ws tr.pb>th{border-top:2px dashed #4a68a6}\n"
-    "table.ws td.hc,table.ws th.hc{visibility:hidden;padding:0;border-left:0;border-right:0}\n"
+    "table.ws thead th{border-bottom:0}table.ws tbody th{border-right:0}\n"
     "table.ws td.hd{background-image:repeating-linear-gradient(135deg,transparent 0 4px,"
     "rgba(0,0,0,.06) 4px 5px)}\n"
     "table.ws td.pr::after{content:\"\";position:absolute;top:0;right:0;border-style:solid;"
@@ -161,6 +163,21 @@ void RenderHeaderFooter(std::string& out, const HeaderFooter& hf, const char* wh
         out += "\">" + Escape(SectionText(hf.sections[s], page, today)) + "</span>";
     }
     out += "</div>\n";
+}
+
+// A cell as the page shows it: its edges (perhaps taken over from a hidden
+// neighbour) and the visible columns it covers.
+struct Placed {
+    const Cell* cell;
+    std::array<Edge, 4> edges;
+    size_t span;
+};
+
+size_t VisibleSpan(const Table& table, const Cell& cell) {
+    size_t span = 0;
+    const size_t end = std::min<size_t>(cell.column + std::max<size_t>(cell.span, 1), table.columns.size());
+    for (size_t c = cell.column; c < end; ++c) span += table.columns[c].hidden ? 0 : 1;
+    return span;
 }
 
 std::string AlignClass(uint8_t alignment) {
@@ -195,13 +212,11 @@ void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t 
                                                   : table.pageName;
     out += "<caption>" + Escape(caption) + "</caption>\n<colgroup><col class=\"rh\">";
     for (const Column& c : table.columns) {
-        std::string cls = css.ClassFor("w", "col", "width:" + (c.hidden ? std::string("0px") : Px(c.width)));
-        out += "<col class=\"" + cls + (c.hidden ? " hc" : "") + "\">";
+        if (!c.hidden) out += "<col class=\"" + css.ClassFor("w", "col", "width:" + Px(c.width)) + "\">";
     }
     out += "</colgroup>\n<thead><tr><th></th>";
     for (size_t i = 0; i < table.columns.size(); ++i) {
-        out += table.columns[i].hidden ? "<th class=\"hc\">" : "<th>";
-        out += ColumnName(static_cast<uint32_t>(doc.originCol + i)) + "</th>";
+        if (!table.columns[i].hidden) out += "<th>" + ColumnName(static_cast<uint32_t>(doc.originCol + i)) + "</th>";
     }
     out += "</tr></thead>\n<tbody>\n";
 
@@ -211,23 +226,38 @@ void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t 
         if (row.index < table.titleRows) rowClass += " title";
         out += "<tr class=\"" + rowClass + "\"><th>" +
                std::to_string(static_cast<uint64_t>(doc.originRow) + row.index + 1) + "</th>";
+        // Cells of hidden columns are left out; the edges they carry on the
+        // table's sides pass to their visible neighbours.
+        std::vector<Placed> placed;
+        uint16_t pendingLeft = 0;
         for (const Cell& cell : row.cells) {
+            Placed p{&cell, cell.edges, VisibleSpan(table, cell)};
+            if (p.span == 0) {
+                if (cell.edges[EDGE_LEFT].line != 0 && placed.empty()) pendingLeft = cell.edges[EDGE_LEFT].line;
+                if (cell.edges[EDGE_RIGHT].line != 0 && !placed.empty() && placed.back().edges[EDGE_RIGHT].line == 0)
+                    placed.back().edges[EDGE_RIGHT].line = cell.edges[EDGE_RIGHT].line;
+                continue;
+            }
+            if (pendingLeft != 0 && p.edges[EDGE_LEFT].line == 0) p.edges[EDGE_LEFT].line = pendingLeft;
+            pendingLeft = 0;
+            placed.push_back(p);
+        }
+        for (const Placed& p : placed) {
+            const Cell& cell = *p.cell;
             std::string decl;
             static const char* sides[4] = {"left", "right", "top", "bottom"};
             for (size_t s = 0; s < 4; ++s)
-                decl += std::string("border-") + sides[s] + ":" + LineCss(doc, cell.edges[s].line) + ";";
+                decl += std::string("border-") + sides[s] + ":" + LineCss(doc, p.edges[s].line) + ";";
             if (cell.shading) decl += "background-color:" + ColourHex(*cell.shading) + ";";
             if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
             if (cell.font >= 0 && cell.font != table.font && static_cast<size_t>(cell.font) < doc.fonts.size())
                 decl += FontCss(doc.fonts[cell.font]) + ";";
             std::string cls = AlignClass(cell.alignment) + " " + css.ClassFor("s", "td", decl);
-            bool hiddenColumn = cell.column < table.columns.size() && table.columns[cell.column].hidden;
-            if (hiddenColumn) cls += " hc";
             if (cell.hidden) cls += " hd";
-            if (cell.isProtected) cls += " pr";
+            if (cell.isProtected && !cell.Empty()) cls += " pr";
             if (cell.hasFormula) cls += " fm";
             out += "<td class=\"" + cls + "\"";
-            if (cell.span > 1) out += " colspan=\"" + std::to_string(cell.span) + "\"";
+            if (p.span > 1) out += " colspan=\"" + std::to_string(p.span) + "\"";
             std::string tip;
             if (cell.hasFormula) tip = "=" + cell.formula.text;
             if (cell.hidden) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "hidden";

@@ -29,6 +29,7 @@ void HeaderLine(std::string& out, const char* label, const HeaderFooter& hf, siz
         out += s == 0 ? " " : " | ";
         out += SectionText(hf.sections[s], page, today);
     }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     out += "\n";
 }
 
