@@ -42,6 +42,9 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host) {
     cmd->add_option("--filter", host.filterPath, "The filter library to load (default: $VWKS_FILTER, "
                                                  "else the installed one)")
         ->group("Advanced");
+    cmd->add_option("--fail-allocation", host.failAllocation,
+                    "Make the host refuse its Nth memory request, to see how a failure is reported")
+        ->group("Advanced");
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
         return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
     }
     conversion_->SetRecordSink(std::move(sink));
+    if (options_.failAllocation != 0) conversion_->FailAllocation(host::Fault{options_.failAllocation, false});
     const uint16_t status = conversion_->Open();
     if (status == host::HOST_NO_FILTER) {
         std::string why = conversion_->Violations().empty() ? "" : ": " + conversion_->Violations().back();

@@ -19,6 +19,7 @@ struct HostOptions {
     unsigned columns = 64;             // 32, 50 or 64
     bool formulas = true;
     std::string filterPath;            // empty: the installed or built filter
+    uint32_t failAllocation = 0;       // the host refuses its nth memory request (0: never)
 };
 
 struct Failure {
