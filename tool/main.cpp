@@ -52,7 +52,7 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host) {
 int Main(int argc, char** argv) {
     CLI::App app{"vwks " VWKS_VERSION ": converts Vorlan DOS worksheets (versions 1 and 2) to HTML, JSON, CSV "
                  "and text.\nExit codes: docs/exit-codes.md."};
-    app.set_version_flag("--version", std::string("vwks ") + VWKS_VERSION);
+    app.set_version_flag("--version", std::string("vwks ") + VWKS_VERSION + " (filter " + FindFilter() + ")");
     app.require_subcommand(1);
     app.fallthrough(false);
 

@@ -1,0 +1,69 @@
+// cmake --install: the library, its header, the command, the pkg-config file
+// and the CMake package, and a host built against them from outside.
+#include <gtest/gtest.h>
+
+#include "tool/program.h"
+
+namespace vwks::test {
+namespace {
+
+TEST(Install, InstallsALibraryACommandAndThePackageFilesAHostNeeds) {
+    ScratchDir dir;
+    const std::string prefix = dir / "prefix";
+    ProgramResult install = RunProgram({VWKS_CMAKE_COMMAND, "--install", VWKS_BINARY_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+    for (const char* file : {"bin/vwks", "include/vwks/wcvt_filter.h", "lib/pkgconfig/vwksfilter.pc",
+                             "lib/cmake/vwks/vwksConfig.cmake", "lib/cmake/vwks/vwksConfigVersion.cmake",
+                             "lib/libvwksfilter.so.0"}) {
+        EXPECT_TRUE(Exists(prefix + "/" + file)) << file;
+    }
+
+    // The installed command loads the installed filter.
+    ProgramResult version = RunProgram({prefix + "/bin/vwks", "--version"});
+    EXPECT_NE(version.out.find("(filter " + prefix + "/bin/../lib/libvwksfilter.so.0)"), std::string::npos)
+        << version.out;
+    ProgramResult text = RunProgram(
+        {prefix + "/bin/vwks", "convert", std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Office supplies"), std::string::npos);
+
+    // pkg-config names the library to load, wherever the prefix went.
+    if (Exists("/usr/bin/pkg-config")) {
+        ProgramResult pc = RunProgram({"/usr/bin/pkg-config", "--variable=filter", "vwksfilter"},
+                                      {"PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig"});
+        ASSERT_EQ(pc.exitCode, 0) << pc.err;
+        ASSERT_FALSE(pc.out.empty());
+        EXPECT_TRUE(Exists(pc.out.substr(0, pc.out.size() - 1))) << pc.out;
+    }
+
+    // A host of its own finds the package, includes the header and loads the filter.
+    const std::string project = dir / "host";
+    std::filesystem::create_directories(project);
+    WriteFile(project + "/CMakeLists.txt",
+              "cmake_minimum_required(VERSION 3.25)\n"
+              "project(outside_host LANGUAGES C)\n"
+              "find_package(vwks 0.1 REQUIRED)\n"
+              "add_executable(outside_host main.c)\n"
+              "target_link_libraries(outside_host PRIVATE vwks::vwksfilter ${CMAKE_DL_LIBS})\n"
+              "target_compile_definitions(outside_host PRIVATE FILTER=\"$<TARGET_FILE:vwks::vwksfilter>\")\n");
+    WriteFile(project + "/main.c",
+              "#include <dlfcn.h>\n#include <stdio.h>\n#include <vwks/wcvt_filter.h>\n"
+              "int main(void) {\n"
+              "  void *lib = dlopen(FILTER, RTLD_NOW | RTLD_LOCAL);\n"
+              "  if (!lib) return 1;\n"
+              "  VwksEntry open = (VwksEntry)dlsym(lib, VWKS_ENTRY_SYMBOL);\n"
+              "  if (!open) return 2;\n"
+              "  printf(\"%d %d\\n\", VWKS_DRIVER_BLOCK_SIZE, VWKS_HS_DIGITS);\n"
+              "  return 0;\n}\n");
+    const std::string build = dir / "build";
+    ProgramResult configure = RunProgram({VWKS_CMAKE_COMMAND, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix});
+    ASSERT_EQ(configure.exitCode, 0) << configure.out << configure.err;
+    ProgramResult compiled = RunProgram({VWKS_CMAKE_COMMAND, "--build", build});
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+    ProgramResult ran = RunProgram({build + "/outside_host"});
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.out, "112 384\n");
+}
+
+}  // namespace
+}  // namespace vwks::test
