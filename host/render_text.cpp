@@ -66,6 +66,7 @@ void RenderTable(std::string& out, const Document& doc, size_t t, const RenderOp
         heading += " | " + Fit(ColumnName(static_cast<uint32_t>(doc.originCol + i)), width[i], 2);
         rule += "-+-" + std::string(width[i], '-');
     }
+    while (!heading.empty() && heading.back() == ' ') heading.pop_back();
     out += heading + "\n" + rule + "\n";
 
     for (const Row& row : table.rows) {
