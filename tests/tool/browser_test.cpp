@@ -183,7 +183,7 @@ TEST_F(InBrowser, MarkupFromTheFileShowsAsText) {
     ws.Number({1, 0, 0}, 1).Number({1, 1, 0}, 2);
     // A sum over the named range: the range list holds B1..B2.
     Bytes formula = {6, 0, 0x02, 0x51, 0x01, 0x03};
-    for (uint16_t w : {0, 1, 0, 0, 1, 1, 0}) PutU16(formula, w);
+    for (uint16_t w : std::initializer_list<uint16_t>{0, 1, 0, 0, 1, 1, 0}) PutU16(formula, w);
     ws.Formula({1, 2, 0}, 3, formula);
     ws.PageEnd().Eof();
     const std::string path = *scratch_ / "markup.wks";

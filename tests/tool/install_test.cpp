@@ -56,7 +56,14 @@ TEST(Install, InstallsALibraryACommandAndThePackageFilesAHostNeeds) {
               "  printf(\"%d %d\\n\", VWKS_DRIVER_BLOCK_SIZE, VWKS_HS_DIGITS);\n"
               "  return 0;\n}\n");
     const std::string build = dir / "build";
-    ProgramResult configure = RunProgram({VWKS_CMAKE_COMMAND, "-S", project, "-B", build, "-DCMAKE_PREFIX_PATH=" + prefix});
+    std::vector<std::string> configureArgs = {VWKS_CMAKE_COMMAND, "-S", project, "-B", build,
+                                              "-DCMAKE_PREFIX_PATH=" + prefix};
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitized filter loads only into a sanitized program.
+    configureArgs.push_back("-DCMAKE_C_FLAGS=-fsanitize=address,undefined");
+    configureArgs.push_back("-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined");
+#endif
+    ProgramResult configure = RunProgram(configureArgs);
     ASSERT_EQ(configure.exitCode, 0) << configure.out << configure.err;
     ProgramResult compiled = RunProgram({VWKS_CMAKE_COMMAND, "--build", build});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;

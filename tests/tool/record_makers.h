@@ -182,7 +182,7 @@ inline Record Cell(const CellSpec& s) {
         std::memcpy(r.data.data() + 1036, &s.value, 8);
         if (block.empty()) block = NumberToken(s.value, s.numberText);
     }
-    std::memcpy(r.data.data() + 9, block.data(), block.size());
+    if (!block.empty()) std::memcpy(r.data.data() + 9, block.data(), block.size());
     Put16(r, 1034, static_cast<uint16_t>(block.size()));
     Put16(r, 1044, s.formatWord);
     if (s.shaded) {
