@@ -3,6 +3,7 @@
 
 #include "host/document_builder.h"
 #include "host/record_decoder.h"
+#include "host/render.h"
 #include "tool/record_makers.h"
 
 namespace vwks::doc {
@@ -382,6 +383,74 @@ TEST(CellNames, ColumnsRunFromAToZThenAA) {
     EXPECT_EQ(ColumnName(26), "AA");
     EXPECT_EQ(ColumnName(255), "IV");
     EXPECT_EQ(CellName(1, 2), "B3");
+}
+
+}  // namespace
+}  // namespace vwks::doc
+
+namespace vwks::doc {
+namespace {
+
+// Records of every kind with random bytes, random lengths and random
+// counts, in random order: the model places what it can, keeps the rest as
+// anomalies, and the renderers write every document they are given.
+TEST(DocumentBuilder, ArbitraryRecordsNeverBreakTheModelOrTheRenderers) {
+    const uint8_t kinds[][3] = {  // kind, subkind, length
+        {0x00, 0, 0},   {0xC1, 0, 5},   {0xD0, 1, 9},   {0xD0, 5, 4},    {0xD0, 11, 113}, {0xD1, 0, 3},
+        {0xD1, 1, 0},   {0xD2, 11, 0},  {0xD5, 0, 8},   {0xD5, 2, 8},    {0xD8, 0, 128},  {0xDC, 0, 0},
+        {0xDC, 1, 8},   {0xDC, 2, 0},   {0xDD, 3, 8},   {0xFD, 4, 1},    {0xFD, 22, 159}, {0x7E, 3, 7},
+    };
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    size_t cells = 0, formulas = 0;
+    for (int round = 0; round < 40; ++round) {
+        host::RecordStream stream;
+        for (int i = 0; i < 300; ++i) {
+            const auto& k = kinds[next() % std::size(kinds)];
+            size_t length = k[2];
+            if (k[0] == 0xD1 && k[1] == 1) length = 453;
+            if (k[0] == 0xD2) length = 878;
+            if (k[0] == 0xDC && k[1] == 0) length = 1090;
+            uint16_t count = 0;
+            if (k[0] == 0x00) {
+                count = static_cast<uint16_t>(next() % 700);
+                length = 2u * count;
+            }
+            if (next() % 16 == 0) length = next() % 1200;  // a wrong length now and then
+            host::Record r = test::rec::Make(k[0], k[1], length, count);
+            for (uint8_t& b : r.data) b = static_cast<uint8_t>(next());
+            // Keep table and cell records mostly sane, so rows and cells form.
+            if (k[0] == 0xD2 && length == 878 && next() % 4 != 0) test::rec::Put16(r, 1, static_cast<uint16_t>(next() % 65));
+            if (k[0] == 0xDC && k[1] == 0 && length == 1090 && next() % 4 != 0) {
+                test::rec::Put16(r, 1034, static_cast<uint16_t>(next() % 60));
+                r.data[1] = static_cast<uint8_t>(next() % 8);
+            }
+            stream.push_back(std::move(r));
+        }
+        BuildContext ctx;
+        ctx.originRow = static_cast<uint16_t>(next());
+        ctx.originCol = static_cast<uint16_t>(next());
+        Document doc = BuildDocument(stream, ctx);
+        EXPECT_EQ(doc.recordCount, stream.size());
+        for (const Table& t : doc.tables)
+            for (const Row& row : t.rows)
+                for (const Cell& c : row.cells) {
+                    ++cells;
+                    formulas += c.hasFormula ? 1 : 0;
+                }
+        RenderOptions options;
+        EXPECT_FALSE(RenderHtml(doc, options).empty());
+        EXPECT_FALSE(RenderJson(doc, options).empty());
+        RenderCsv(doc, options);
+        EXPECT_FALSE(RenderText(doc, options).empty());
+    }
+    EXPECT_GT(cells, 100u);
+    EXPECT_GT(formulas, 50u);
 }
 
 }  // namespace
