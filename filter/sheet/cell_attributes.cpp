@@ -79,6 +79,8 @@ void ReadAttributeRun(WorkArea& wa) {
     do {
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
+        // A record cut by the end of the file ends the run.
+        if (wa.status != 0) break;
         if (inside != 0 && (last == -1 || wa.cellCol > last)) {
             last = wa.cellCol;
             const uint32_t slot = ColumnSlot(wa, wa.cellCol);

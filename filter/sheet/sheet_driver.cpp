@@ -118,6 +118,9 @@ void BuildCellCursors(WorkArea& wa) {
     while (wa.status == 0 && IsCellOpcode(wa.recType)) {
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
+        // A record cut by the end of the file ends the run: the failed reads
+        // do not move on, so the skip back would read its header again.
+        if (wa.status != 0) break;
         if (inside != 0 && (last == -1 || wa.cellCol > last)) {
             last = wa.cellCol;
             const uint32_t slot = ColumnSlot(wa, wa.cellCol);

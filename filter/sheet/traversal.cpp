@@ -63,6 +63,10 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     ReadRecordHeader(wa);
     if (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES) {
         ReadAttributeRun(wa);
+        if (wa.status != 0) {
+            cursor = ColumnCursor{};
+            return;
+        }
         SkipRecordRest(wa);
         cursor.position = HostGetPosition();
         ReadRecordHeader(wa);

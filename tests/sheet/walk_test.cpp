@@ -144,6 +144,20 @@ TEST(Walk, PagesTheFileLacksWriteNoTable) {
     }
 }
 
+TEST(Walk, FirstPageTheFileLacks) {
+    // The marked range starts at page 3; the file's pages end at 1.
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {1, 1, 3}).Style(DefaultStyle());
+    ws.NamedRange("LAST", {0, 0, 3}, {1, 1, 3});
+    ws.PageBegin(0).Number({0, 0, 0}, 1).PageEnd().PageBegin(1).PageEnd().Eof();
+    auto conversion = MakeConversion(ws);
+    ASSERT_EQ(conversion->Open(), 0);
+    ASSERT_TRUE(conversion->MarkRange(1));
+    EXPECT_NE(conversion->Run(), 0);
+    conversion->Close();
+    EXPECT_TRUE(ViewOf(conversion->Records()).tables.empty());
+}
+
 TEST(Walk, RowsUpToTheLastRowWord) {
     // Rows 65530 to 65535: a 16-bit row counter would never pass the last.
     Worksheet ws(1);
@@ -295,6 +309,27 @@ TEST(Failures, ReadFailuresAreReturned) {
         ASSERT_EQ(view.tables.size(), 1u);
         EXPECT_EQ(view.tables[0].At(0, 0).text, "1");
         EXPECT_TRUE(view.tables[0].ended);
+    }
+}
+
+TEST(Failures, RecordsCutByTheEndOfTheFileEndEveryLoop) {
+    // A record whose body the file does not hold: its reads fail without
+    // moving on, and the skip back lands on its header again.
+    Worksheet v2(2);
+    v2.Bof().ActiveRange({0, 0, 0}, {1, 1, 0}).Style(DefaultStyle());
+    v2.PageBegin(0).Number({0, 0, 0}, 1).RawWithLength(0x0D, 0);
+    Worksheet v1(1);
+    v1.Bof().ActiveRange({0, 0}, {1, 1}).Integer({0, 0}, 1, kGeneral).RawWithLength(0x0D, 0);
+    Worksheet attributes(1);
+    attributes.Bof().ActiveRange({0, 0}, {1, 1}).Integer({0, 0}, 1, kGeneral);
+    attributes.CellAttributes({0, 0}, 0).RawWithLength(0x9D, 0);
+    for (const Worksheet* ws : {&v2, &v1, &attributes}) {
+        RunResult r = ConvertBounded(*ws);
+        EXPECT_EQ(r.openStatus, 0);
+        EXPECT_NE(r.runStatus, 0);
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u);
+        EXPECT_EQ(view.tables[0].At(0, 0).text, "1");
     }
 }
 
