@@ -17,8 +17,8 @@ namespace {
 struct Result {
     bool done = false;
     int code = EXIT_OK;
-    std::string message;
-    std::string output;  // for standard output
+    std::string message;  // the failure, or on success a warning
+    std::string output;   // for standard output
 };
 
 // Runs a job here and delivers its output: a file is written whole, text
@@ -30,12 +30,12 @@ Result RunHere(const Job& job, const JobWork& work) {
     try {
         o = work(job);
     } catch (const std::bad_alloc&) {
-        o = Outcome{EXIT_NO_MEMORY, "out of memory", {}};
+        o = Fail(EXIT_NO_MEMORY, "out of memory");
     } catch (const std::exception& e) {
-        o = Outcome{EXIT_SEVERAL, std::string("internal error: ") + e.what(), {}};
+        o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
     }
     r.code = o.code;
-    r.message = o.message;
+    r.message = o.code == EXIT_OK ? o.warning : o.message;
     if (o.code == EXIT_OK) {
         if (!job.output.empty()) {
             if (auto error = WriteWhole(job.output, o.output)) {
@@ -109,6 +109,10 @@ int Summarise(const std::vector<Result>& results) {
     return codes.size() == 1 ? *codes.begin() : EXIT_SEVERAL;
 }
 
+std::string Line(const std::string& input, const Result& r) {
+    return FailureLine(input, r.code == EXIT_OK ? "warning: " + r.message : r.message);
+}
+
 }  // namespace
 
 std::string FailureLine(const std::string& input, const std::string& message) {
@@ -123,7 +127,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     std::vector<Result> results(jobs.size());
     if (jobs.size() == 1) {
         results[0] = RunHere(jobs[0], work);
-        if (results[0].code != EXIT_OK) std::fputs(FailureLine(jobs[0].input, results[0].message).c_str(), stderr);
+        if (!results[0].message.empty()) std::fputs(Line(jobs[0].input, results[0]).c_str(), stderr);
         std::fwrite(results[0].output.data(), 1, results[0].output.size(), stdout);
         std::fflush(stdout);
         return Summarise(results);
@@ -137,9 +141,9 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     auto deliver = [&](size_t index, Result result) {
         results[index] = std::move(result);
         ++finished;
-        if (results[index].code != EXIT_OK) {
+        if (!results[index].message.empty()) {
             progress.Clear();
-            std::fputs(FailureLine(jobs[index].input, results[index].message).c_str(), stderr);
+            std::fputs(Line(jobs[index].input, results[index]).c_str(), stderr);
         }
         while (printed < jobs.size() && results[printed].done) {
             if (!results[printed].output.empty()) {

@@ -92,8 +92,8 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
     };
     auto failed = [&](const Failure& f) {
         session.Close();
-        if (tooLarge) return Outcome{EXIT_TOO_LARGE, TooLarge(options.maxOutput), {}};
-        return Outcome{f.code, f.message, {}};
+        if (tooLarge) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
+        return Fail(f.code, f.message);
     };
     if (auto f = session.Open(sink)) return failed(*f);
     if (auto f = session.Select(options.range)) return failed(*f);
@@ -130,17 +130,22 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
         case Format::Csv: {
             const size_t page = options.page.value_or(1);
             if (page == 0 || page > document.tables.size()) {
-                return Outcome{EXIT_NO_SUCH_RANGE,
+                return Fail(EXIT_NO_SUCH_RANGE,
                                "no page " + std::to_string(page) + ": the conversion has " +
-                                   std::to_string(document.tables.size()),
-                               {}};
+                                   std::to_string(document.tables.size()));
             }
             render.page = page - 1;
             out.output = doc::RenderCsv(document, render);
             break;
         }
     }
-    if (out.output.size() > options.maxOutput) return Outcome{EXIT_TOO_LARGE, TooLarge(options.maxOutput), {}};
+    if (out.output.size() > options.maxOutput) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
+    if (!document.anomalies.empty()) {
+        out.warning = std::to_string(document.anomalies.size()) +
+                      " record(s) of the conversion could not be placed (the first: record " +
+                      std::to_string(document.anomalies[0].record) + ", " + document.anomalies[0].reason +
+                      "); vwks dump shows them";
+    }
     return out;
 }
 
@@ -148,7 +153,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
     Session session(path, host);
     auto failure = session.Open(nullptr);
     session.Close();
-    if (failure) return Outcome{failure->code, failure->message, {}};
+    if (failure) return Fail(failure->code, failure->message);
     Outcome out;
     const auto& ranges = session.Ranges();
     if (json) {
@@ -159,7 +164,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
             j["name"] = ranges[i].utf8;
             if (!ranges[i].ranges.empty()) {
                 const host::RangeBounds& r = ranges[i].ranges.front();
-                j["range"] = DescribeRange(r, session.Version());
+                j["range"] = DescribeRange(r);
                 j["first"] = {{"row", r.firstRow}, {"column", r.firstCol}, {"page", r.firstPage}};
                 j["last"] = {{"row", r.lastRow}, {"column", r.lastCol}, {"page", r.LastPage()}};
             }
@@ -181,7 +186,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
         std::string idx = std::to_string(i);
         out.output += idx + std::string(7 - std::min<size_t>(idx.size(), 6), ' ') + names[i] +
                       std::string(nameWidth - doc::Utf8Length(names[i]) + 2, ' ');
-        out.output += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front(), session.Version());
+        out.output += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front());
         out.output += "\n";
     }
     return out;
@@ -201,8 +206,8 @@ Outcome DumpRecords(const std::string& path, const ConvertOptions& options,
     };
     auto failed = [&](const Failure& f) {
         session.Close();
-        if (stopped) return Outcome{EXIT_TOO_LARGE, TooLarge(options.maxOutput), {}};
-        return Outcome{f.code, f.message, {}};
+        if (stopped) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
+        return Fail(f.code, f.message);
     };
     if (auto f = session.Open(sink)) return failed(*f);
     if (auto f = session.Select(options.range)) return failed(*f);

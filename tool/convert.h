@@ -35,7 +35,15 @@ struct Outcome {
     ExitCode code = EXIT_OK;
     std::string message;  // empty on success
     std::string output;
+    std::string warning;  // on success: something the user should know
 };
+
+inline Outcome Fail(ExitCode code, std::string message) {
+    Outcome o;
+    o.code = code;
+    o.message = std::move(message);
+    return o;
+}
 
 // Converts one file into the chosen format (the text is in Outcome::output).
 Outcome ConvertFile(const std::string& path, const ConvertOptions& options);

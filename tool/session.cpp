@@ -58,13 +58,11 @@ std::string FindFilter() {
     return host::Conversion::DefaultFilterPath();
 }
 
-std::string DescribeRange(const host::RangeBounds& r, int version) {
+std::string DescribeRange(const host::RangeBounds& r) {
     std::string text = doc::CellName(r.firstCol, r.firstRow) + ".." + doc::CellName(r.lastCol, r.lastRow);
-    if (version == 2) {
-        unsigned first = r.firstPage + 1u, last = r.LastPage() + 1u;
-        text += first == last ? " on page " + std::to_string(first)
-                              : " on pages " + std::to_string(first) + "-" + std::to_string(last);
-    }
+    const unsigned first = (r.firstPage & host::HOST_RANGE_PAGE_MASK) + 1u, last = r.LastPage() + 1u;
+    text += first == last ? " on page " + std::to_string(first)
+                          : " on pages " + std::to_string(first) + "-" + std::to_string(last);
     return text;
 }
 

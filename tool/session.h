@@ -71,7 +71,7 @@ private:
     uint16_t originRow_ = 0, originCol_ = 0, originPage_ = 0;
 };
 
-// A range as "B2..D9", with the pages of a version-2 sheet ("B2..D9 on pages 1-3").
-std::string DescribeRange(const host::RangeBounds& range, int version);
+// A range as "B2..D9 on page 1" or "B2..D9 on pages 1-3" (pages from 1).
+std::string DescribeRange(const host::RangeBounds& range);
 
 }  // namespace vwks::tool
