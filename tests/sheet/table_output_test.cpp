@@ -68,10 +68,13 @@ TEST(TableDefinition, ColumnsAndRowsOfAnExtentAwayFromA1) {
     // Extent B11..C20: table column 0 is file column B, table row 2 is row 12.
     Worksheet ws(2);
     ws.Bof().ActiveRange({1, 10, 0}, {2, 19, 0}).Style(DefaultStyle());
-    ws.PageBegin(0).PageColumnWidths({{1, 20}}).RowHeight(12, 20).PageEnd().Eof();
+    ws.PageBegin(0).PageColumnWidths({{1, 20}}).PageHiddenColumns({2}).RowHeight(12, 20);
+    ws.Number({1, 10, 0}, 1, 0xFF0F).Number({2, 10, 0}, 2, 0xFF0F).PageEnd().Eof();
     TableView t = OnlyTable(Convert(ws));
     EXPECT_EQ(t.Width(0), 20 * 120 + 56);
-    EXPECT_EQ(t.Width(1), 12 * 120 + 56);
+    EXPECT_EQ(t.Width(1), 1) << "file column C is hidden";
+    EXPECT_FALSE(t.At(0, 0).hidden);
+    EXPECT_TRUE(t.At(0, 1).hidden);
     ASSERT_EQ(t.rows.size(), 10u);
     EXPECT_EQ(t.rows[2].heightKind, 1);
     EXPECT_EQ(t.rows[2].height, 296);
