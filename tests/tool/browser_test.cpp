@@ -1,7 +1,7 @@
 // The HTML pages in a real browser: tables, cells, spans, colours and widths
 // are what the document says, the page's own style sheet passes its policy,
 // and markup from the file shows as text. Screenshots are kept in
-// test-artifacts/ beside the test program's working folder.
+// test-artifacts/ beside the test program.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,8 +91,10 @@ protected:
         const std::string png = browser_->Screenshot();
         ASSERT_GT(png.size(), 8u);
         EXPECT_EQ(png.substr(1, 3), "PNG");
-        std::filesystem::create_directories("test-artifacts");
-        WriteFile("test-artifacts/" + name + ".png", png);
+        // Beside the test program, wherever it is run from.
+        const std::string dir = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "test-artifacts";
+        std::filesystem::create_directories(dir);
+        WriteFile(dir + "/" + name + ".png", png);
     }
 
     static Browser* browser_;
