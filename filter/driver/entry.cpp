@@ -85,8 +85,10 @@ uint16_t Open(uint8_t* driverBlock) {
     RunHeaderPass(wa);
     if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
     PublishNamedRanges(wa);
-    // A failed write of the header pass (margins, orientation, header and
-    // footer) fails the open when nothing else did.
+    // The first failed read or refused block fails the open, even when the
+    // reads after it succeeded; a failed write of the header pass (margins,
+    // orientation, header and footer) fails it when nothing else did.
+    if (wa.readFailure != 0) return wa.readFailure;
     if (wa.status == 0) return wa.outputStatus;
     return wa.status;
 }

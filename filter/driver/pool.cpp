@@ -17,12 +17,15 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
     // A block must fit the host's 16-bit allocate size beside its link.
     if (n > kPoolMaxRequest) {
         wa.status = STATUS_BAD_FORMAT;
+        if (wa.readFailure == 0) wa.readFailure = wa.status;
         return nullptr;
     }
     if (wa.status == 0 && wa.poolLeft < n) {
         const uint32_t payload = n > kSmallestPayload ? n : kSmallestPayload;
         void* block = nullptr;
         wa.status = gBindings.allocate(&block, static_cast<uint16_t>(sizeof(void*) + payload));
+        // A refused block is kept like a failed read: later reads clear status.
+        if (wa.status != 0 && wa.readFailure == 0) wa.readFailure = wa.status;
         if (wa.status == 0 && block != nullptr) {
             auto* bytes = static_cast<uint8_t*>(block);
             std::memcpy(bytes, &wa.poolChain, sizeof wa.poolChain);

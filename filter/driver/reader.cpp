@@ -22,12 +22,20 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
     return wa.recType;
 }
 
+// Keeps the first failed read of the open or of the conversion: the next
+// read overwrites status, and a failure inside a record body would otherwise
+// be lost to the good reads after it.
+void NoteReadFailure(WorkArea& wa) {
+    if (wa.status != 0 && wa.readFailure == 0) wa.readFailure = wa.status;
+}
+
 // A failed read yields 0: the variable is cleared before every call, since the
 // host leaves it unchanged when it fails.
 uint8_t ReadByte(WorkArea& wa) {
     uint8_t value = 0;
     wa.status = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
     if (wa.status != 0) value = 0;
+    NoteReadFailure(wa);
     wa.recOffset += 1;
     wa.recRemaining -= 1;
     return value;
@@ -37,6 +45,7 @@ uint16_t ReadWord(WorkArea& wa) {
     uint16_t value = 0;
     wa.status = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
     if (wa.status != 0) value = 0;
+    NoteReadFailure(wa);
     wa.recOffset += 2;
     wa.recRemaining -= 2;
     return value;

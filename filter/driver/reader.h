@@ -9,6 +9,8 @@
 namespace vwks {
 
 uint16_t ReadRecordHeader(WorkArea& wa);
+// Copies a failed read's status into readFailure unless a failure is kept.
+void NoteReadFailure(WorkArea& wa);
 uint8_t ReadByte(WorkArea& wa);
 uint16_t ReadWord(WorkArea& wa);
 // Moves by count bytes (negative moves back), in pieces the host's signed
