@@ -7,9 +7,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "host/conversion_checks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VWKS_HOST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VWKS_HOST_ASAN 1
+#endif
+#endif
+#ifdef VWKS_HOST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #ifndef VWKS_DEFAULT_FILTER_PATH
 #define VWKS_DEFAULT_FILTER_PATH "libvwksfilter.so"
@@ -78,6 +93,21 @@ void Store(void* base, size_t offset, T value) {
 // way to reach it, since most of them take no context argument.
 Conversion* gActive = nullptr;
 uint64_t gHandleCounter = 0;
+
+// The guard bytes around the data buffer, poisoned under AddressSanitizer.
+void PoisonGuards(uint8_t* buffer, size_t guard, size_t size, bool poison) {
+#ifdef VWKS_HOST_ASAN
+    if (poison) {
+        ASAN_POISON_MEMORY_REGION(buffer, guard);
+        ASAN_POISON_MEMORY_REGION(buffer + guard + size, guard);
+    } else {
+        ASAN_UNPOISON_MEMORY_REGION(buffer, guard);
+        ASAN_UNPOISON_MEMORY_REGION(buffer + guard + size, guard);
+    }
+#else
+    (void)buffer, (void)guard, (void)size, (void)poison;
+#endif
+}
 
 // One iconv descriptor per code page, opened on first use; a page that the
 // C library does not know gives (iconv_t)-1 and converts only ASCII.
@@ -219,8 +249,9 @@ struct Conversion::Services {
         Conversion* c = ForDriverBlock(driverBlock);
         if (c == nullptr) return HOST_BAD_CALL;
         ++c->counts_.writes;
+        if (c->checks_) c->CheckWrite(subkind, length, count);
         const uint8_t* header = c->outputRecord_;
-        if (Load<uint8_t*>(header, kOrData) != c->outputData_.data()) {
+        if (Load<uint8_t*>(header, kOrData) != c->Data()) {
             c->Violation("OutputRecord data pointer changed");
             return HOST_BAD_CALL;
         }
@@ -238,7 +269,7 @@ struct Conversion::Services {
         record.kind = header[0];
         record.subkind = static_cast<uint8_t>(subkind);
         record.count = count;
-        record.data.assign(c->outputData_.begin(), c->outputData_.begin() + length);
+        record.data.assign(c->Data(), c->Data() + length);
         c->outputBytes_ += length;
         if (c->sink_) return c->sink_(record);
         c->records_.push_back(std::move(record));
@@ -321,7 +352,7 @@ struct Conversion::Services {
         Conversion* c = gActive;
         if (c == nullptr) return;
         ++c->counts_.fonts;
-        if (dataBuffer != c->outputData_.data()) c->Violation("font service given another buffer");
+        if (dataBuffer != c->Data()) c->Violation("font service given another buffer");
     }
 
     static uint16_t UnitLength(const uint16_t* text) {
@@ -351,7 +382,10 @@ struct Conversion::Services {
 
 // ---- the conversion ---------------------------------------------------------------------
 Conversion::Conversion(HostSettings settings)
-    : settings_(std::move(settings)), outputData_(kOutputDataSize, 0) {
+    : settings_(std::move(settings)), outputData_(kGuard + kOutputDataSize + kGuard, 0) {
+    std::memset(outputData_.data(), kOutputGuardByte, kGuard);
+    std::memset(Data() + kOutputDataSize, kOutputGuardByte, kGuard);
+    PoisonGuards(outputData_.data(), kGuard, kOutputDataSize, true);
     handle_ = 0x564B530000000000ULL | ++gHandleCounter;
 
     Store<uint8_t*>(driverBlock_, kDbOutputRecord, outputRecord_);
@@ -365,7 +399,7 @@ Conversion::Conversion(HostSettings settings)
     Store<uint16_t>(formatRecord_, kFmtFormatId, settings_.formatId);
     Store<uint16_t>(formatRecord_, kFmtCodePage, settings_.codePage);
     Store<uint32_t>(optionsRecord_, kOptOptionWord, settings_.optionWord);
-    Store<uint8_t*>(outputRecord_, kOrData, outputData_.data());
+    Store<uint8_t*>(outputRecord_, kOrData, Data());
 
     static const char* const kMonths[12] = {"January", "February", "March",     "April",
                                             "May",     "June",     "July",      "August",
@@ -401,6 +435,7 @@ Conversion::~Conversion() {
     live_.clear();
     if (library_ != nullptr) dlclose(library_);
     if (gActive == this) gActive = nullptr;
+    PoisonGuards(outputData_.data(), kGuard, kOutputDataSize, false);
 }
 
 void Conversion::Activate() { gActive = this; }
@@ -437,7 +472,13 @@ uint16_t Conversion::ReadInput(void* out, size_t size) {
     return 0;
 }
 
-void Conversion::Violation(std::string text) { violations_.push_back(std::move(text)); }
+void Conversion::Violation(std::string text) {
+    if (abortOnViolation_) {
+        std::fprintf(stderr, "reference host: %s\n", text.c_str());
+        std::abort();
+    }
+    violations_.push_back(std::move(text));
+}
 
 std::string Conversion::DefaultFilterPath() { return VWKS_DEFAULT_FILTER_PATH; }
 
@@ -495,7 +536,9 @@ uint16_t Conversion::Open() {
     if (!LoadFilter()) return openStatus_ = HOST_NO_FILTER;
     position_ = 0;
     opened_ = true;
+    if (checks_) recordBound_ = OpenRecordBound(InputSize());
     openStatus_ = CallFilter(initEntry_);
+    if (checks_) CheckAfterOpen();
     return openStatus_;
 }
 
@@ -561,8 +604,10 @@ uint16_t Conversion::Close() {
     if (!opened_ || closed_) return 0;
     closed_ = true;
     const EntryFunction entry = EndEntry();
-    if (entry == nullptr) return 0;  // the open was refused before it installed anything
-    return CallFilter(entry);
+    // Nothing is installed when the open was refused before it took a WorkArea.
+    const uint16_t status = entry == nullptr ? uint16_t{0} : CallFilter(entry);
+    if (checks_) CheckAfterClose();
+    return status;
 }
 
 uint16_t Conversion::ConvertAll() {
@@ -570,6 +615,59 @@ uint16_t Conversion::ConvertAll() {
     if (status == 0) status = Run();
     const uint16_t closed = Close();
     return status != 0 ? status : closed;
+}
+
+// ---- test mode ----------------------------------------------------------------------------
+void Conversion::EnableChecks(bool abortOnViolation) {
+    checks_ = true;
+    abortOnViolation_ = abortOnViolation;
+}
+
+bool Conversion::GuardsIntact() const {
+    auto* buffer = const_cast<uint8_t*>(outputData_.data());
+    PoisonGuards(buffer, kGuard, kOutputDataSize, false);
+    bool intact = true;
+    for (size_t i = 0; i < kGuard; ++i) {
+        if (buffer[i] != kOutputGuardByte || buffer[kGuard + kOutputDataSize + i] != kOutputGuardByte)
+            intact = false;
+    }
+    PoisonGuards(buffer, kGuard, kOutputDataSize, true);
+    return intact;
+}
+
+void Conversion::CheckWrite(uint16_t subkind, uint16_t length, uint16_t count) {
+    const std::string shape = CheckRecordShape(outputRecord_[0], static_cast<uint8_t>(subkind),
+                                               length, count);
+    if (!shape.empty()) Violation(shape);
+    if (!GuardsIntact()) Violation("a guard byte beside the data buffer changed");
+    if (counts_.writes == recordBound_ + 1)
+        Violation("more than " + std::to_string(recordBound_) +
+                  " records: the conversion does not end");
+}
+
+// The bound for the rest of the conversion: the largest that any entry of
+// the published table allows (the filter converts one of them, or the
+// active range that entry 0 holds).
+void Conversion::CheckAfterOpen() {
+    const bool version2 = settings_.formatId == 838;
+    RangeBounds whole;
+    whole.lastRow = 0xFFFF;
+    whole.lastCol = 0xFFFF;
+    whole.lastPageWord = HOST_RANGE_PAGE_MASK;
+    const std::vector<NamedRange> entries = NamedRanges();
+    uint64_t bound = entries.empty() ? ConversionRecordBound(whole, version2, InputSize()) : 0;
+    for (const NamedRange& entry : entries) {
+        for (const RangeBounds& range : entry.ranges)
+            bound = std::max(bound, ConversionRecordBound(range, version2, InputSize()));
+    }
+    recordBound_ = std::max(recordBound_, bound);
+}
+
+void Conversion::CheckAfterClose() {
+    if (!live_.empty())
+        Violation(std::to_string(live_.size()) + " blocks (" + std::to_string(LiveBytes()) +
+                  " bytes) still held after close");
+    if (!GuardsIntact()) Violation("a guard byte beside the data buffer changed");
 }
 
 uint64_t Conversion::LiveBytes() const {

@@ -144,7 +144,7 @@ public:
 
     // ---- inspection -----------------------------------------------------------
     uint8_t* DriverBlock() { return driverBlock_; }
-    uint8_t* OutputData() { return outputData_.data(); }
+    uint8_t* OutputData() { return Data(); }
     EntryFunction RunEntry() const;  // format record +8, as the filter stored it
     EntryFunction EndEntry() const;  // format record +16
     uint16_t OpenStatus() const { return openStatus_; }
@@ -170,6 +170,20 @@ public:
     int64_t Position() const { return position_; }
     uint64_t InputSize() const;
 
+    // ---- test mode ------------------------------------------------------------
+    // Checks the filter against its promises (host/conversion_checks.h): the
+    // kind, subkind, length and count of every record written; a bound on the
+    // records a conversion writes, from its file's size and the extents its
+    // named-range table allows; the guard bytes around the data buffer; and,
+    // at close, that every block handed out was released. A failed check is a
+    // violation; with abortOnViolation it is printed and the process aborts
+    // (for fuzzing). Call before Open.
+    void EnableChecks(bool abortOnViolation = false);
+    // False when a byte of the guards on either side of the data buffer
+    // changed. Under AddressSanitizer the guards are also poisoned, so a read
+    // or write of them is reported where it happens.
+    bool GuardsIntact() const;
+
     const HostSettings& Settings() const { return settings_; }
     // Changes the code page seen by the filter and by the character service.
     void SetCodePage(uint16_t codePage);
@@ -193,6 +207,10 @@ private:
     bool LoadFilter();
     void Violation(std::string text);
     uint16_t ReadInput(void* out, size_t size);
+    uint8_t* Data() { return outputData_.data() + kGuard; }
+    void CheckWrite(uint16_t subkind, uint16_t length, uint16_t count);
+    void CheckAfterOpen();
+    void CheckAfterClose();
 
     HostSettings settings_;
     EntryFunction initEntry_ = nullptr;
@@ -202,6 +220,8 @@ private:
     uint8_t formatRecord_[40] = {};
     uint8_t optionsRecord_[38] = {};
     uint8_t outputRecord_[12] = {};
+    // The data buffer with guard bytes on both sides (kGuard each).
+    static constexpr size_t kGuard = 64;
     std::vector<uint8_t> outputData_;
     uint8_t dateTimeRecord_[107] = {};
     std::vector<std::u16string> monthNames_;
@@ -222,6 +242,10 @@ private:
     std::vector<uint16_t> characterCodes_;
     std::vector<std::string> violations_;
     Fault allocationFault_, readFault_, writeFault_;
+
+    bool checks_ = false;
+    bool abortOnViolation_ = false;
+    uint64_t recordBound_ = 0;  // writes the checks allow so far
 
     bool opened_ = false;   // WcvtDrvrInitFr was called
     bool closed_ = false;   // EndConversion was called

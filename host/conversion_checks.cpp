@@ -1,0 +1,91 @@
+#include "host/conversion_checks.h"
+
+#include <algorithm>
+
+namespace vwks::host {
+
+namespace {
+
+struct RecordShape {
+    uint8_t kind;
+    uint8_t subkind;
+    uint16_t length;
+};
+
+// Every record the filter writes, other than text, with its length.
+constexpr RecordShape kRecordShapes[] = {
+    {0xC1, 0, 5},     // section mark in header or footer text
+    {0xD0, 1, 9},     // margins
+    {0xD0, 5, 4},     // margins, second record
+    {0xD0, 11, 113},  // page size and orientation
+    {0xD1, 0, 3},     // text colour
+    {0xD1, 1, 453},   // font
+    {0xD2, 11, 878},  // table definition
+    {0xD5, 0, 8},     // page header open or close
+    {0xD5, 2, 8},     // page footer open or close
+    {0xD8, 0, 128},   // field code
+    {0xDC, 0, 1090},  // cell
+    {0xDC, 1, 8},     // start of a row
+    {0xDC, 2, 0},     // end of the table
+    {0xDD, 3, 8},     // start of a row after a page break
+    {0xFD, 4, 1},     // hidden text on or off
+    {0xFD, 22, 159},  // line style definition
+};
+
+constexpr uint8_t kTextKind = 0x00;
+
+constexpr uint64_t kMaxRows = 32760;
+constexpr uint64_t kMaxColumns = 64;
+constexpr uint64_t kMaxPages = 256;
+
+uint64_t Span(uint16_t a, uint16_t b, uint64_t limit) {
+    const uint64_t span = uint64_t{std::max(a, b)} - std::min(a, b) + 1;
+    return std::min(span, limit);
+}
+
+uint64_t Rows(const RangeBounds& r) { return Span(r.firstRow, r.lastRow, kMaxRows); }
+uint64_t Columns(const RangeBounds& r) { return Span(r.firstCol, r.lastCol, kMaxColumns); }
+uint64_t Pages(const RangeBounds& r, bool version2) {
+    if (!version2) return 1;
+    return Span(static_cast<uint16_t>(r.firstPage & HOST_RANGE_PAGE_MASK), r.LastPage(),
+                kMaxPages);
+}
+
+}  // namespace
+
+std::string CheckRecordShape(uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
+    const std::string name = "record " + std::to_string(kind) + "/" + std::to_string(subkind);
+    if (kind == kTextKind) {
+        if (subkind != 0) return "text " + name + " with a subkind other than 0";
+        if (count > kMaxTextUnits) return "text record of " + std::to_string(count) + " units";
+        if (length != 2u * count)
+            return "text record of " + std::to_string(count) + " units with length " +
+                   std::to_string(length);
+        return {};
+    }
+    for (const RecordShape& shape : kRecordShapes) {
+        if (shape.kind != kind || shape.subkind != subkind) continue;
+        if (length != shape.length)
+            return name + " with length " + std::to_string(length) + " instead of " +
+                   std::to_string(shape.length);
+        if (count != 0) return name + " with count " + std::to_string(count);
+        return {};
+    }
+    return "unknown " + name;
+}
+
+uint64_t ExtentPositions(const RangeBounds& range, bool version2) {
+    return Rows(range) * Columns(range) * Pages(range, version2);
+}
+
+uint64_t OpenRecordBound(uint64_t inputSize) { return 4 * inputSize + 64; }
+
+uint64_t ConversionRecordBound(const RangeBounds& range, bool version2, uint64_t inputSize) {
+    const uint64_t pages = Pages(range, version2);
+    // A position takes its cell, colour, font, hidden-text records and text;
+    // a row its row record; a page its table, table end and colour reset.
+    return 8 * ExtentPositions(range, version2) + 4 * Rows(range) * pages + 8 * pages +
+           OpenRecordBound(inputSize) + 1024;
+}
+
+}  // namespace vwks::host
