@@ -1,0 +1,281 @@
+// The whole conversion over generated worksheets, against its floor.
+//
+// Every position of a sheet's extent becomes a 1090-byte cell record that
+// the host receives and the filter zeroes again, so no converter of this
+// interface can be faster than one walk over the file's records plus the
+// writing and zeroing of the records it must produce. Each iteration here
+// converts the sheet (open, run, close, through the reference host, records
+// counted but not kept) and then measures that floor over the same bytes
+// with the same host services: the records are read header by header and
+// their bodies skipped to the end of the file, then the same sequence of
+// records (kind, subkind, length, count, as the conversion wrote them) is
+// filled, written and zeroed through the write and zero services.
+//
+// Counters of each conversion benchmark:
+//   floor_ratio      conversion time / floor time, summed over the iterations
+//   ns_per_position  conversion time per position of the extent
+//   floor_ns_per_position
+//   items_per_second positions converted per second
+//   peak_rss_kb      the process's peak resident memory during the conversion
+//   peak_growth_kb   that peak less the resident memory just before it began
+//   pool_bytes       bytes of the filter's pool blocks held after the run
+//   records, output_bytes  what the conversion wrote
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/host_interface.h"
+#include "driver/record_opcodes.h"
+#include "host/reference_host.h"
+#include "support/bench_sheets.h"
+
+namespace {
+
+using vwks::test::BenchSheet;
+using Clock = std::chrono::steady_clock;
+
+// The shape of one record the conversion wrote.
+struct Shape {
+    uint8_t kind;
+    uint8_t subkind;
+    uint16_t length;
+    uint16_t count;
+};
+
+// A sheet generated once, with the records its conversion writes.
+struct Prepared {
+    BenchSheet sheet;
+    std::vector<Shape> shapes;
+    uint64_t outputBytes = 0;
+    uint16_t status = 0;
+};
+
+// Resident memory figures of this process from /proc/self/status, in kB.
+uint64_t StatusField(const char* field) {
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr) return 0;
+    char line[256];
+    uint64_t value = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            value = std::strtoull(line + n + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(file);
+    return value;
+}
+
+// Starts the peak resident memory (VmHWM) again from the present size.
+void ResetPeakMemory() {
+    std::FILE* file = std::fopen("/proc/self/clear_refs", "w");
+    if (file == nullptr) return;
+    std::fputs("5", file);
+    std::fclose(file);
+}
+
+// Bytes of the blocks the filter holds other than its WorkArea: the pool.
+uint64_t PoolBytes(vwks::host::Conversion& conversion) {
+    void* workArea = vwks::LoadField<void*>(conversion.DriverBlock(), vwks::DB_WORK_AREA);
+    std::map<const void*, uint16_t> live;
+    for (const vwks::host::MemoryEvent& event : conversion.MemoryEvents()) {
+        if (event.status != 0) continue;
+        if (event.allocate)
+            live[event.block] = event.size;
+        else
+            live.erase(event.block);
+    }
+    uint64_t bytes = 0;
+    for (const auto& [block, size] : live)
+        if (block != workArea) bytes += size;
+    return bytes;
+}
+
+const Prepared& Prepare(const std::string& key, BenchSheet (*make)(uint16_t, uint16_t),
+                        uint16_t a, uint16_t b) {
+    static std::map<std::string, std::unique_ptr<Prepared>> cache;
+    auto found = cache.find(key);
+    if (found != cache.end()) return *found->second;
+    auto prepared = std::make_unique<Prepared>();
+    prepared->sheet = make(a, b);
+    vwks::host::Conversion conversion(prepared->sheet.settings);
+    conversion.SetInputBytes(prepared->sheet.bytes);
+    Prepared* p = prepared.get();
+    conversion.SetRecordSink([p](const vwks::host::Record& record) {
+        p->shapes.push_back(Shape{record.kind, record.subkind,
+                                  static_cast<uint16_t>(record.data.size()), record.count});
+        p->outputBytes += record.data.size();
+        return uint16_t{0};
+    });
+    p->status = conversion.ConvertAll();
+    return *cache.emplace(key, std::move(prepared)).first->second;
+}
+
+struct ConversionFigures {
+    double seconds = 0;
+    uint64_t records = 0;
+    uint64_t poolBytes = 0;
+    uint64_t peakKb = 0;
+    uint64_t growthKb = 0;
+    uint16_t status = 0;
+};
+
+ConversionFigures TimeConversion(const Prepared& prepared) {
+    ConversionFigures figures;
+    vwks::host::Conversion conversion(prepared.sheet.settings);
+    conversion.SetInputBytes(prepared.sheet.bytes);
+    uint64_t records = 0;
+    conversion.SetRecordSink([&records](const vwks::host::Record&) {
+        ++records;
+        return uint16_t{0};
+    });
+    ResetPeakMemory();
+    const uint64_t before = StatusField("VmRSS");
+
+    const auto start = Clock::now();
+    uint16_t status = conversion.Open();
+    if (status == 0) status = conversion.Run();
+    const auto ran = Clock::now();
+    figures.peakKb = StatusField("VmHWM");
+    figures.poolBytes = PoolBytes(conversion);
+    const auto closing = Clock::now();
+    const uint16_t closed = conversion.Close();
+    const auto end = Clock::now();
+
+    figures.seconds = std::chrono::duration<double>((ran - start) + (end - closing)).count();
+    figures.growthKb = figures.peakKb > before ? figures.peakKb - before : 0;
+    figures.records = records;
+    figures.status = status != 0 ? status : closed;
+    return figures;
+}
+
+// The floor over the same bytes and the same record shapes.
+double TimeFloor(const Prepared& prepared) {
+    vwks::host::Conversion conversion(prepared.sheet.settings);
+    conversion.SetInputBytes(prepared.sheet.bytes);
+    conversion.SetRecordSink([](const vwks::host::Record&) { return uint16_t{0}; });
+    conversion.Activate();
+
+    uint8_t* driverBlock = conversion.DriverBlock();
+    const uint8_t* services = vwks::LoadField<uint8_t*>(driverBlock, vwks::DB_SERVICES);
+    const auto handle = vwks::LoadField<uint64_t>(driverBlock, vwks::DB_FILE_HANDLE);
+    uint8_t* header = vwks::LoadField<uint8_t*>(driverBlock, vwks::DB_OUTPUT_RECORD);
+    uint8_t* data = vwks::LoadField<uint8_t*>(header, vwks::OR_DATA);
+    const auto readWord = vwks::LoadField<vwks::ReadWordFn>(services, vwks::HS_READ_WORD);
+    const auto skip = vwks::LoadField<vwks::SkipFn>(services, vwks::HS_SKIP);
+    const auto write = vwks::LoadField<vwks::WriteRecordFn>(services, vwks::HS_WRITE_RECORD);
+    const auto zero = vwks::LoadField<vwks::ZeroFn>(services, vwks::HS_ZERO);
+
+    const auto start = Clock::now();
+    for (;;) {
+        uint16_t opcode = 0, length = 0;
+        if (readWord(handle, &opcode) != 0 || readWord(handle, &length) != 0) break;
+        int32_t left = length;
+        while (left > 0) {
+            const int32_t piece = left > 32767 ? 32767 : left;
+            skip(handle, static_cast<int16_t>(piece));
+            left -= piece;
+        }
+        if (opcode == vwks::REC_EOF) break;
+    }
+    for (const Shape& shape : prepared.shapes) {
+        header[vwks::OR_KIND] = shape.kind;
+        header[vwks::OR_SUBKIND] = shape.subkind;
+        vwks::StoreField<uint16_t>(header, vwks::OR_COUNT, shape.count);
+        std::memset(data, 0x5A, shape.length);
+        write(driverBlock, shape.subkind, shape.length, shape.count);
+        if (shape.length != 0) zero(data, shape.length);
+    }
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(data[0]);
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void RunSheet(benchmark::State& state, const Prepared& prepared) {
+    if (prepared.status != 0) {
+        state.SkipWithError("the sheet does not convert");
+        return;
+    }
+    double conversionSeconds = 0, floorSeconds = 0;
+    ConversionFigures last;
+    uint64_t peakKb = 0, growthKb = 0;
+    for (auto _ : state) {
+        last = TimeConversion(prepared);
+        if (last.status != 0) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        const double floor = TimeFloor(prepared);
+        state.SetIterationTime(last.seconds);
+        conversionSeconds += last.seconds;
+        floorSeconds += floor;
+        if (last.peakKb > peakKb) peakKb = last.peakKb;
+        if (last.growthKb > growthKb) growthKb = last.growthKb;
+    }
+    const double positions = static_cast<double>(prepared.sheet.positions);
+    const double iterations = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(prepared.sheet.positions));
+    state.counters["floor_ratio"] = conversionSeconds / floorSeconds;
+    state.counters["ns_per_position"] = conversionSeconds * 1e9 / (positions * iterations);
+    state.counters["floor_ns_per_position"] = floorSeconds * 1e9 / (positions * iterations);
+    state.counters["positions"] = positions;
+    state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
+    state.counters["peak_growth_kb"] = static_cast<double>(growthKb);
+    state.counters["pool_bytes"] = static_cast<double>(last.poolBytes);
+    state.counters["records"] = static_cast<double>(last.records);
+    state.counters["output_bytes"] = static_cast<double>(prepared.outputBytes);
+    state.counters["input_bytes"] = static_cast<double>(prepared.sheet.bytes.size());
+    state.SetLabel(prepared.sheet.name);
+}
+
+BenchSheet Numbers(uint16_t rows, uint16_t) { return vwks::test::NumberSheet(rows); }
+BenchSheet Labels(uint16_t rows, uint16_t) { return vwks::test::LabelSheet(rows); }
+BenchSheet Formulas(uint16_t rows, uint16_t) { return vwks::test::FormulaSheet(rows); }
+BenchSheet Styles(uint16_t pages, uint16_t rows) { return vwks::test::StyleSheet(pages, rows); }
+BenchSheet Sparse(uint16_t rows, uint16_t) { return vwks::test::SparseSheet(rows); }
+
+void BM_ConvertNumbers(benchmark::State& state) {
+    RunSheet(state, Prepare("numbers", Numbers, 8192, 0));
+}
+void BM_ConvertLabels(benchmark::State& state) {
+    RunSheet(state, Prepare("labels", Labels, 8192, 0));
+}
+void BM_ConvertFormulas(benchmark::State& state) {
+    RunSheet(state, Prepare("formulas", Formulas, 8192, 0));
+}
+void BM_ConvertStyles(benchmark::State& state) {
+    RunSheet(state, Prepare("styles", Styles, 8, 2048));
+}
+void BM_ConvertSparse(benchmark::State& state) {
+    RunSheet(state, Prepare("sparse", Sparse, 8192, 0));
+}
+// The label sheet (numbers, labels that spill and repeat, attribute records)
+// at 64 columns by 16, 160, 1600 and 16384 rows.
+void BM_ConvertSweep(benchmark::State& state) {
+    const auto rows = static_cast<uint16_t>(state.range(0));
+    RunSheet(state, Prepare("sweep" + std::to_string(rows), Labels, rows, 0));
+}
+
+BENCHMARK(BM_ConvertNumbers)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertLabels)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFormulas)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertStyles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSparse)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSweep)
+    ->ArgName("rows")
+    ->Arg(16)
+    ->Arg(160)
+    ->Arg(1600)
+    ->Arg(16384)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
