@@ -106,6 +106,8 @@ const Prepared& Prepare(const std::string& key, BenchSheet (*make)(uint16_t, uin
     if (found != cache.end()) return *found->second;
     auto prepared = std::make_unique<Prepared>();
     prepared->sheet = make(a, b);
+    // The host's log of character codes would grow with the sheet.
+    prepared->sheet.settings.keepCharacterCodes = false;
     vwks::host::Conversion conversion(prepared->sheet.settings);
     conversion.SetInputBytes(prepared->sheet.bytes);
     Prepared* p = prepared.get();

@@ -54,6 +54,8 @@ constexpr size_t kOutputDataSize = 1090;
 constexpr size_t kDtMonthNames = 11;
 constexpr size_t kNamedRangeEntrySize = 16;
 constexpr size_t kNameUnits = 16;
+// Files up to this size are read into memory when they are set as input.
+constexpr uint64_t kWholeFileLimit = uint64_t{256} << 20;
 // A range list is read through its RANGE_LAST word, but never further than this.
 constexpr size_t kMaxRangesPerEntry = 16;
 
@@ -150,8 +152,11 @@ public:
 
     uint64_t Size() const { return size_; }
 
-    // Reads size bytes at position; false when they are not all there.
-    bool ReadAt(uint64_t position, void* out, size_t size) const {
+    // Reads size bytes at position; false when they are not all there. A
+    // file is read into memory when it is opened, unless it is very large;
+    // then every read goes to the file.
+    template <size_t size>
+    bool ReadAt(uint64_t position, void* out) const {
         if (position > size_ || size > size_ - position) return false;
         if (fd_ < 0) {
             std::memcpy(out, bytes_.data() + position, size);
@@ -218,17 +223,17 @@ struct Conversion::Services {
 
     static uint16_t ReadByte(uint64_t handle, uint8_t* out) {
         Conversion* c = ForHandle(handle);
-        return c == nullptr ? HOST_BAD_CALL : c->ReadInput(out, 1);
+        return c == nullptr ? HOST_BAD_CALL : c->template ReadInput<1>(out);
     }
 
     static uint16_t ReadWord(uint64_t handle, uint16_t* out) {
         Conversion* c = ForHandle(handle);
-        return c == nullptr ? HOST_BAD_CALL : c->ReadInput(out, 2);
+        return c == nullptr ? HOST_BAD_CALL : c->template ReadInput<2>(out);
     }
 
     static uint16_t ReadDword(uint64_t handle, uint32_t* out) {
         Conversion* c = ForHandle(handle);
-        return c == nullptr ? HOST_BAD_CALL : c->ReadInput(out, 4);
+        return c == nullptr ? HOST_BAD_CALL : c->template ReadInput<4>(out);
     }
 
     static uint16_t Skip(uint64_t handle, int16_t count) {
@@ -290,7 +295,7 @@ struct Conversion::Services {
         Conversion* c = ForDriverBlock(driverBlock);
         if (c == nullptr) return kReplacementCharacter;
         ++c->counts_.characters;
-        c->characterCodes_.push_back(code);
+        if (c->settings_.keepCharacterCodes) c->characterCodes_.push_back(code);
         return ConvertCharacter(Load<uint16_t>(c->formatRecord_, kFmtCodePage), code);
     }
 
@@ -448,7 +453,24 @@ bool Conversion::SetInputFile(const std::string& path) {
         close(fd);
         return false;
     }
-    input_ = std::make_unique<Input>(fd, static_cast<uint64_t>(info.st_size));
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size <= kWholeFileLimit) {
+        // Read whole: the services then copy from memory, not one system
+        // call per byte.
+        std::vector<uint8_t> bytes(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        close(fd);
+        bytes.resize(done);
+        input_ = std::make_unique<Input>(std::move(bytes));
+    } else {
+        input_ = std::make_unique<Input>(fd, size);
+    }
     position_ = 0;
     return true;
 }
@@ -460,13 +482,16 @@ void Conversion::SetInputBytes(std::vector<uint8_t> bytes) {
 
 uint64_t Conversion::InputSize() const { return input_ ? input_->Size() : 0; }
 
-uint16_t Conversion::ReadInput(void* out, size_t size) {
+// The read services take every byte of the file through here, one to four at
+// a time, so the copies have fixed sizes.
+template <size_t size>
+uint16_t Conversion::ReadInput(void* out) {
     ++counts_.reads;
     if (readFault_.Hits(counts_.reads)) return HOST_INJECTED_READ;
     if (!input_) return HOST_NO_INPUT;
     if (position_ < 0) return HOST_READ_PAST_END;
-    uint8_t bytes[4];
-    if (!input_->ReadAt(static_cast<uint64_t>(position_), bytes, size)) return HOST_READ_PAST_END;
+    uint8_t bytes[size];
+    if (!input_->ReadAt<size>(static_cast<uint64_t>(position_), bytes)) return HOST_READ_PAST_END;
     std::memcpy(out, bytes, size);
     position_ += static_cast<int64_t>(size);
     return 0;
@@ -676,7 +701,9 @@ uint64_t Conversion::LiveBytes() const {
     return total;
 }
 
-uint16_t Conversion::ConvertCharacter(uint16_t codePage, uint16_t code) {
+namespace {
+
+uint16_t ConvertThroughIconv(uint16_t codePage, uint16_t code) {
     char in[2];
     size_t inLength = 0;
     if (code > 0xFF) in[inLength++] = static_cast<char>(code >> 8);
@@ -697,6 +724,43 @@ uint16_t Conversion::ConvertCharacter(uint16_t codePage, uint16_t code) {
     if (result == static_cast<size_t>(-1) || inLeft != 0 || produced != 2)
         return kReplacementCharacter;
     return static_cast<uint16_t>(static_cast<uint8_t>(out[0]) | static_cast<uint8_t>(out[1]) << 8);
+}
+
+// Every code of a code page converted once: iconv costs far more than the
+// rest of a character's way through the filter.
+class CharacterTables {
+public:
+    uint16_t Convert(uint16_t codePage, uint16_t code) {
+        if (last_ == nullptr || lastCodePage_ != codePage) {
+            std::unique_ptr<Table>& table = tables_[codePage];
+            if (!table) table = std::make_unique<Table>();
+            last_ = table.get();
+            lastCodePage_ = codePage;
+        }
+        uint8_t& known = last_->known[code >> 3];
+        const auto bit = static_cast<uint8_t>(1u << (code & 7));
+        if ((known & bit) == 0) {
+            last_->units[code] = ConvertThroughIconv(codePage, code);
+            known = static_cast<uint8_t>(known | bit);
+        }
+        return last_->units[code];
+    }
+
+private:
+    struct Table {
+        uint16_t units[65536] = {};
+        uint8_t known[65536 / 8] = {};
+    };
+    std::map<uint16_t, std::unique_ptr<Table>> tables_;
+    Table* last_ = nullptr;
+    uint16_t lastCodePage_ = 0;
+};
+
+}  // namespace
+
+uint16_t Conversion::ConvertCharacter(uint16_t codePage, uint16_t code) {
+    static CharacterTables tables;
+    return tables.Convert(codePage, code);
 }
 
 std::string Utf16ToUtf8(const std::u16string& text) {

@@ -43,6 +43,9 @@ struct HostSettings {
     uint16_t formatId = 836;            // 836 or 837: version 1; 838: version 2
     uint16_t codePage = 437;            // the file's code page
     uint32_t optionWord = 0x200 | 0x80; // 64 columns, formulas on
+    // Every code the character service receives is kept for CharacterCodes();
+    // a long conversion that does not look at them can leave this off.
+    bool keepCharacterCodes = true;
     // The filter: an entry function linked into the program, or else a
     // library loaded from filterPath (empty: the library built beside us).
     EntryFunction entry = nullptr;
@@ -161,7 +164,7 @@ public:
     uint64_t LiveBytes() const;
     const std::vector<MemoryEvent>& MemoryEvents() const { return memoryEvents_; }
     const ServiceCounts& Counts() const { return counts_; }
-    // Codes the character service received, in order.
+    // Codes the character service received, in order (when the settings keep them).
     const std::vector<uint16_t>& CharacterCodes() const { return characterCodes_; }
     // Calls that broke the interface (unknown handle or block, lengths past
     // the data buffer, mismatched subkinds); empty when the filter behaved.
@@ -206,7 +209,8 @@ private:
     uint16_t CallFilter(EntryFunction entry);
     bool LoadFilter();
     void Violation(std::string text);
-    uint16_t ReadInput(void* out, size_t size);
+    template <size_t size>
+    uint16_t ReadInput(void* out);
     uint8_t* Data() { return outputData_.data() + kGuard; }
     void CheckWrite(uint16_t subkind, uint16_t length, uint16_t count);
     void CheckAfterOpen();
