@@ -15,6 +15,7 @@ constexpr int32_t kLargestSkip = 32767;
 // succeeds: a header whose opcode could not be read must end the pass.
 uint16_t ReadRecordHeader(WorkArea& wa) {
     wa.recOffset = 0;
+    wa.recordReadFailed = 0;
     wa.recType = ReadWord(wa);
     const uint16_t opcodeStatus = wa.status;
     wa.recRemaining = ReadWord(wa);
@@ -29,13 +30,26 @@ void NoteReadFailure(WorkArea& wa) {
     if (wa.status != 0 && wa.readFailure == 0) wa.readFailure = wa.status;
 }
 
+namespace {
+
+// Stores a read's result in status and keeps a failure.
+void StoreReadStatus(WorkArea& wa, uint16_t result) {
+    wa.status = result;
+    if (result != 0) {
+        wa.recordReadFailed = 1;
+        NoteReadFailure(wa);
+    }
+}
+
+}  // namespace
+
 // A failed read yields 0: the variable is cleared before every call, since the
 // host leaves it unchanged when it fails.
 uint8_t ReadByte(WorkArea& wa) {
     uint8_t value = 0;
-    wa.status = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
-    if (wa.status != 0) value = 0;
-    NoteReadFailure(wa);
+    const uint16_t result = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
+    if (result != 0) value = 0;
+    StoreReadStatus(wa, result);
     wa.recOffset += 1;
     wa.recRemaining -= 1;
     return value;
@@ -43,9 +57,9 @@ uint8_t ReadByte(WorkArea& wa) {
 
 uint16_t ReadWord(WorkArea& wa) {
     uint16_t value = 0;
-    wa.status = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
-    if (wa.status != 0) value = 0;
-    NoteReadFailure(wa);
+    const uint16_t result = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
+    if (result != 0) value = 0;
+    StoreReadStatus(wa, result);
     wa.recOffset += 2;
     wa.recRemaining -= 2;
     return value;
@@ -100,6 +114,17 @@ uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
                : 0;
 }
 
-void SkipRecordRest(WorkArea& wa) { SkipBytes(wa, wa.recRemaining); }
+// A negative remainder after an over-read moves back to the end of the body.
+// Not so once a read of the record has failed: the host did not move over
+// the failed bytes, so stepping back would land before them, and a loop over
+// the records could read the same header again and again.
+void SkipRecordRest(WorkArea& wa) {
+    if (wa.recRemaining < 0 && wa.recordReadFailed != 0) {
+        wa.recOffset += wa.recRemaining;
+        wa.recRemaining = 0;
+        return;
+    }
+    SkipBytes(wa, wa.recRemaining);
+}
 
 }  // namespace vwks

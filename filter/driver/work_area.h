@@ -58,6 +58,7 @@ static_assert(sizeof(StyleEntry) == 13);
 struct ColumnCursor {
     uint32_t position;  // header position of the record it stands on; 0 = none
     uint16_t row;
+    uint16_t opcode;    // opcode of that record when the cursor was set from it; 0 = not known
 };
 
 inline constexpr int kMaxColumns = 64;
@@ -75,6 +76,7 @@ struct WorkArea {
     int32_t recRemaining;   // body bytes not yet consumed; negative after an over-read
     uint32_t recPosition;   // header position a pass returns to
     uint16_t cellRow, cellCol, cellPage;
+    uint8_t recordReadFailed;  // a read of the current record failed: its rest is never skipped backwards
 
     // ---- pool --------------------------------------------------------------
     uint8_t* poolNext;
