@@ -266,11 +266,15 @@ void BM_ConvertSweep(benchmark::State& state) {
     RunSheet(state, Prepare("sweep" + std::to_string(rows), Labels, rows, 0));
 }
 
-BENCHMARK(BM_ConvertNumbers)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertLabels)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertFormulas)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertStyles)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConvertSparse)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At least two seconds of conversions each, so that the large sheets take
+// several iterations.
+constexpr double kMinTime = 2.0;
+
+BENCHMARK(BM_ConvertNumbers)->UseManualTime()->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertLabels)->UseManualTime()->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFormulas)->UseManualTime()->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertStyles)->UseManualTime()->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertSparse)->UseManualTime()->MinTime(kMinTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertSweep)
     ->ArgName("rows")
     ->Arg(16)
@@ -278,6 +282,7 @@ BENCHMARK(BM_ConvertSweep)
     ->Arg(1600)
     ->Arg(16384)
     ->UseManualTime()
+    ->MinTime(kMinTime)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -127,6 +127,7 @@ void BuildCellCursors(WorkArea& wa) {
             if (slot < static_cast<uint32_t>(kMaxColumns)) {
                 ColumnCursor& cursor = wa.cellCursors[slot];
                 cursor.row = wa.cellRow;
+                cursor.opcode = wa.recType;
                 SkipBytes(wa, -wa.recOffset);
                 cursor.position = HostGetPosition();
             }

@@ -211,6 +211,13 @@ void BeginRow(WorkArea& wa) {
         const uint32_t slot = ColumnSlot(wa, column);
         if (slot >= static_cast<uint32_t>(kMaxColumns)) break;
         if (CursorHasCell(wa, wa.outRow, static_cast<uint16_t>(column)) == 0) continue;
+        // A version-1 cell other than a label neither spills nor, since its
+        // alignment codes stop at 3, starts or joins a centred span: the row
+        // start has nothing to read from it. (Its attribute lookup is made
+        // again for the cell itself; the walk of the attribute cursor only
+        // moves forward, so it comes to the same place.)
+        const uint16_t known = wa.cellCursors[slot].opcode;
+        if (wa.level != 4 && known != 0 && known != REC_LABEL) continue;
 
         SeekTo(wa, wa.cellCursors[slot].position);
         const uint16_t opcode = ReadRecordHeader(wa);

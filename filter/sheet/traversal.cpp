@@ -78,6 +78,7 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         wa.cellRow = ReadWord(wa);
         if (wa.status == 0 && wa.cellCol == column) {
             cursor.row = wa.cellRow;
+            cursor.opcode = wa.recType;
         } else {
             cursor = ColumnCursor{};
         }
