@@ -9,6 +9,8 @@ namespace {
 // The host's skip takes a signed 16-bit count; longer moves go in pieces.
 constexpr int32_t kLargestSkip = 32767;
 
+bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]);
+
 }  // namespace
 
 // A failed opcode read stays in status even when the length read after it
@@ -16,10 +18,23 @@ constexpr int32_t kLargestSkip = 32767;
 uint16_t ReadRecordHeader(WorkArea& wa) {
     wa.recOffset = 0;
     wa.recordReadFailed = 0;
+    uint8_t header[4];
+    if (ReadFour(wa, header)) {
+        wa.recType = static_cast<uint16_t>(header[0] | header[1] << 8);
+        wa.recRemaining = static_cast<uint16_t>(header[2] | header[3] << 8);
+        return wa.recType;
+    }
+    const uint16_t headerStatus = wa.status;
     wa.recType = ReadWord(wa);
     const uint16_t opcodeStatus = wa.status;
     wa.recRemaining = ReadWord(wa);
     if (opcodeStatus != 0) wa.status = opcodeStatus;
+    // Four bytes that could not be read in one piece but could in two: the
+    // host failed a read all the same, and the header is taken as unread.
+    if (wa.status == 0) {
+        wa.status = headerStatus;
+        wa.recType = 0;
+    }
     return wa.recType;
 }
 
@@ -39,6 +54,23 @@ void StoreReadStatus(WorkArea& wa, uint16_t result) {
         wa.recordReadFailed = 1;
         NoteReadFailure(wa);
     }
+}
+
+// Four bytes of the file in one call of the host's read-u32 service, for the
+// places that read a fixed group of fields. When the read fails, nothing is
+// consumed and the caller reads the same bytes with its single reads, as it
+// would without this: a host does not move over a failed read, so a group
+// cut by the end of the file gives what the single reads give. The failure
+// is kept all the same.
+bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
+    uint32_t value = 0;
+    const uint16_t result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
+    StoreReadStatus(wa, result);
+    if (result != 0) return false;
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    wa.recOffset += 4;
+    wa.recRemaining -= 4;
+    return true;
 }
 
 }  // namespace
@@ -85,10 +117,31 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count) {
 
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     auto* out = static_cast<uint8_t*>(destination);
-    for (uint16_t i = 0; i < count; ++i) {
+    uint16_t i = 0;
+    // Groups of four while the body holds them.
+    while (count - i >= 4 && wa.recRemaining >= 4) {
+        uint8_t four[4];
+        if (!ReadFour(wa, four)) break;
+        for (int k = 0; k < 4; ++k) out[i + k] = four[k];
+        i = static_cast<uint16_t>(i + 4);
+    }
+    for (; i < count; ++i) {
         if (wa.recRemaining <= 0) return;
         out[i] = ReadByte(wa);
     }
+}
+
+void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row) {
+    uint8_t four[4];
+    if (ReadFour(wa, four)) {
+        column = four[0];
+        page = four[1];
+        row = static_cast<uint16_t>(four[2] | four[3] << 8);
+        return;
+    }
+    column = ReadByte(wa);
+    page = ReadByte(wa);
+    row = ReadWord(wa);
 }
 
 void ReadCellAddress(WorkArea& wa, CellAddress& address) {
@@ -105,9 +158,7 @@ void ReadCellAddress(WorkArea& wa, CellAddress& address) {
 
 uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
     if (wa.level != 4) format = ReadByte(wa);
-    wa.cellCol = ReadByte(wa);
-    wa.cellPage = ReadByte(wa);
-    wa.cellRow = ReadWord(wa);
+    ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
     return (wa.firstRow <= wa.cellRow && wa.cellRow <= wa.lastRow && wa.firstCol <= wa.cellCol &&
             wa.cellCol <= wa.lastCol)
                ? 1

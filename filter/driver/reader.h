@@ -18,6 +18,9 @@ uint16_t ReadWord(WorkArea& wa);
 uint16_t SkipBytes(WorkArea& wa, int32_t count);
 // Reads up to count bytes, stopping when the body is used up.
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count);
+// Reads the column (byte), page (byte) and row (u16) at the start of a cell
+// header, in one host read where it can.
+void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row);
 void ReadCellAddress(WorkArea& wa, CellAddress& address);
 // Reads a cell header into cellCol, cellPage, cellRow (and the version-1
 // format byte); returns 1 when the cell lies in the extent.

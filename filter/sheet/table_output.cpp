@@ -222,9 +222,7 @@ void BeginRow(WorkArea& wa) {
         SeekTo(wa, wa.cellCursors[slot].position);
         const uint16_t opcode = ReadRecordHeader(wa);
         if (wa.level != 4) ReadByte(wa);  // format byte
-        wa.scanCol = ReadByte(wa);
-        wa.scanPage = ReadByte(wa);
-        wa.scanRow = ReadWord(wa);
+        ReadCellPlace(wa, wa.scanCol, wa.scanPage, wa.scanRow);
         if (wa.level == 4) SelectStyle(wa, ReadWord(wa));
 
         const uint32_t attributes = LookupCellAttributes(wa, wa.scanRow, wa.scanCol);

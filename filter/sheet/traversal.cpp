@@ -73,9 +73,7 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     }
     if (wa.status == 0 && IsCellOpcode(wa.recType)) {
         if (wa.level != 4) ReadByte(wa);  // format byte
-        wa.cellCol = ReadByte(wa);
-        wa.cellPage = ReadByte(wa);
-        wa.cellRow = ReadWord(wa);
+        ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
         if (wa.status == 0 && wa.cellCol == column) {
             cursor.row = wa.cellRow;
             cursor.opcode = wa.recType;
