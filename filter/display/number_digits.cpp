@@ -38,22 +38,30 @@ struct DigitField {
     }
 };
 
-// Appends n as 18 decimal digits, made pairwise by division by 100 (each pair
-// packed as two 4-bit digits, lowest pair first), with at most maxDrop of its
-// leading zeros left out.
+// The two digits of every number below 100.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// Writes the 9 decimal digits of n < 10^9 to text.
+void PutNineDigits(char* text, uint32_t n) {
+    text[0] = static_cast<char>('0' + n / 100000000u);
+    n %= 100000000u;
+    for (int i = 3; i >= 0; --i) {
+        const uint32_t pair = n % 100u;
+        n /= 100u;
+        text[1 + 2 * i] = kDigitPairs[2 * pair];
+        text[2 + 2 * i] = kDigitPairs[2 * pair + 1];
+    }
+}
+
+// Appends the low 18 decimal digits of n, with at most maxDrop of their
+// leading zeros left out. The two halves of nine digits are made apart, so
+// neither waits on the other's divisions.
 void PutIntegerDigits(DigitField& field, uint64_t n, int maxDrop) {
-    uint8_t pairs[kIntegerDigits / 2];
-    for (uint8_t& pair : pairs) {
-        const auto low = static_cast<uint8_t>(n % 100);
-        n /= 100;
-        pair = static_cast<uint8_t>(((low / 10) << 4) | (low % 10));
-    }
     char text[kIntegerDigits];
-    for (int i = 0; i < kIntegerDigits / 2; ++i) {
-        const uint8_t pair = pairs[kIntegerDigits / 2 - 1 - i];
-        text[2 * i] = static_cast<char>('0' + (pair >> 4));
-        text[2 * i + 1] = static_cast<char>('0' + (pair & 0x0F));
-    }
+    PutNineDigits(text, static_cast<uint32_t>(n / 1000000000u % 1000000000u));
+    PutNineDigits(text + 9, static_cast<uint32_t>(n % 1000000000u));
     int first = 0;
     while (first < maxDrop && first < kIntegerDigits - 1 && text[first] == '0') ++first;
     for (int i = first; i < kIntegerDigits; ++i) field.Put(text[i]);
