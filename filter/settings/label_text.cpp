@@ -96,7 +96,10 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
             if (wa.recRemaining > 0) {
                 if (ReadByte(wa) == kSectionBar) {
                     code = SECTION_MARK_NEXT;
-                } else {
+                } else if (wa.status == 0) {
+                    // Only a byte that was read is given back: after a failed
+                    // read at the end of the file, stepping back would read
+                    // the same bar again.
                     SkipBytes(wa, -1);
                 }
             }
