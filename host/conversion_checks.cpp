@@ -54,9 +54,11 @@ uint64_t Pages(const RangeBounds& r, bool version2) {
 }  // namespace
 
 std::string CheckRecordShape(uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
-    const std::string name = "record " + std::to_string(kind) + "/" + std::to_string(subkind);
+    auto name = [kind, subkind] {
+        return "record " + std::to_string(kind) + "/" + std::to_string(subkind);
+    };
     if (kind == kTextKind) {
-        if (subkind != 0) return "text " + name + " with a subkind other than 0";
+        if (subkind != 0) return "text " + name() + " with a subkind other than 0";
         if (count > kMaxTextUnits) return "text record of " + std::to_string(count) + " units";
         if (length != 2u * count)
             return "text record of " + std::to_string(count) + " units with length " +
@@ -66,12 +68,12 @@ std::string CheckRecordShape(uint8_t kind, uint8_t subkind, uint16_t length, uin
     for (const RecordShape& shape : kRecordShapes) {
         if (shape.kind != kind || shape.subkind != subkind) continue;
         if (length != shape.length)
-            return name + " with length " + std::to_string(length) + " instead of " +
+            return name() + " with length " + std::to_string(length) + " instead of " +
                    std::to_string(shape.length);
-        if (count != 0) return name + " with count " + std::to_string(count);
+        if (count != 0) return name() + " with count " + std::to_string(count);
         return {};
     }
-    return "unknown " + name;
+    return "unknown " + name();
 }
 
 uint64_t ExtentPositions(const RangeBounds& range, bool version2) {

@@ -237,6 +237,7 @@ private:
 
     RecordStream records_;
     RecordSink sink_;
+    Record sinkRecord_;
     uint64_t outputLimit_ = 0;
     uint64_t outputBytes_ = 0;
 
