@@ -18,9 +18,14 @@
 //   items_per_second positions converted per second
 //   peak_rss_kb      the process's peak resident memory during the conversion
 //   peak_growth_kb   that peak less the resident memory just before it began
+//   heap_held_bytes  heap bytes in use after the run less those in use before
+//                    the open: the WorkArea, the pool and the host's account
+//                    of them
 //   pool_bytes       bytes of the filter's pool blocks held after the run
 //   records, output_bytes  what the conversion wrote
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -127,6 +132,7 @@ struct ConversionFigures {
     uint64_t poolBytes = 0;
     uint64_t peakKb = 0;
     uint64_t growthKb = 0;
+    int64_t heapHeld = 0;
     uint16_t status = 0;
 };
 
@@ -141,12 +147,14 @@ ConversionFigures TimeConversion(const Prepared& prepared) {
     });
     ResetPeakMemory();
     const uint64_t before = StatusField("VmRSS");
+    const auto heapBefore = static_cast<int64_t>(mallinfo2().uordblks);
 
     const auto start = Clock::now();
     uint16_t status = conversion.Open();
     if (status == 0) status = conversion.Run();
     const auto ran = Clock::now();
     figures.peakKb = StatusField("VmHWM");
+    figures.heapHeld = static_cast<int64_t>(mallinfo2().uordblks) - heapBefore;
     figures.poolBytes = PoolBytes(conversion);
     const auto closing = Clock::now();
     const uint16_t closed = conversion.Close();
@@ -232,6 +240,7 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
     state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
     state.counters["peak_growth_kb"] = static_cast<double>(growthKb);
     state.counters["pool_bytes"] = static_cast<double>(last.poolBytes);
+    state.counters["heap_held_bytes"] = static_cast<double>(last.heapHeld);
     state.counters["records"] = static_cast<double>(last.records);
     state.counters["output_bytes"] = static_cast<double>(prepared.outputBytes);
     state.counters["input_bytes"] = static_cast<double>(prepared.sheet.bytes.size());
