@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test (plain build, then the
-# sanitizer build).
+# sanitizer build), then runs each fuzz target for a minute on its corpus
+# (VWKS_FUZZ_SECONDS to change it, 0 to leave the fuzzing out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,3 +12,7 @@ ctest --preset default -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+fuzz_seconds=${VWKS_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" != 0 ]; then
+  scripts/fuzz.sh "$fuzz_seconds"
+fi
