@@ -1,7 +1,7 @@
 // The promises a conversion is checked against in the reference host's test
-// mode (Conversion::EnableChecks): the shape of every record written, a bound
-// on how many records a conversion writes, and the guard bytes around the
-// output data buffer.
+// mode (Conversion::EnableChecks): the shape of every record written and a
+// zero data buffer past its length, a bound on how many records a conversion
+// writes, and the guard bytes around the output data buffer.
 #pragma once
 
 #include <cstdint>

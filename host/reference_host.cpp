@@ -667,6 +667,18 @@ void Conversion::CheckWrite(uint16_t subkind, uint16_t length, uint16_t count) {
     const std::string shape = CheckRecordShape(outputRecord_[0], static_cast<uint8_t>(subkind),
                                                length, count);
     if (!shape.empty()) Violation(shape);
+    // Every record is built on a zero buffer: past its length nothing may
+    // have been left by this record or an earlier one.
+    if (length <= kOutputDataSize) {
+        const uint8_t* data = Data();
+        for (size_t i = length; i < kOutputDataSize; ++i) {
+            if (data[i] != 0) {
+                Violation("data byte " + std::to_string(i) + " past a record of length " +
+                          std::to_string(length) + " is not zero");
+                break;
+            }
+        }
+    }
     if (counts_.writes == recordBound_ + 1)
         Violation("more than " + std::to_string(recordBound_) +
                   " records: the conversion does not end");

@@ -175,10 +175,11 @@ public:
 
     // ---- test mode ------------------------------------------------------------
     // Checks the filter against its promises (host/conversion_checks.h): the
-    // kind, subkind, length and count of every record written; a bound on the
-    // records a conversion writes, from its file's size and the extents its
-    // named-range table allows; the guard bytes around the data buffer; and,
-    // at close, that every block handed out was released. A failed check is a
+    // kind, subkind, length and count of every record written, and zero
+    // bytes past its length; a bound on the records a conversion writes, from
+    // its file's size and the extents its named-range table allows; the
+    // guard bytes around the data buffer; and, at close, that every block
+    // handed out was released. A failed check is a
     // violation; with abortOnViolation it is printed and the process aborts
     // (for fuzzing). Call before Open.
     void EnableChecks(bool abortOnViolation = false);
