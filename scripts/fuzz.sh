@@ -64,7 +64,7 @@ for target in "${targets[@]}"; do
   log=build-fuzz/findings/$target.log
   stats=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
   execs=$(grep -E 'stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
-  if grep -qE '^Done [0-9]+ runs' "$log" && ! ls "build-fuzz/findings/$target/" | grep -q .; then
+  if grep -qE '^Done [0-9]+ runs' "$log" && [ -z "$(ls -A "build-fuzz/findings/$target")" ]; then
     echo "$target: ${execs:-?} runs, ${stats#*DONE}"
   else
     echo "$target: FINDING, see $log and build-fuzz/findings/$target/"
