@@ -1,6 +1,7 @@
 #include "display/number_digits.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "display/number_flags.h"
 #include "display/power_of_ten.h"
@@ -64,6 +65,12 @@ void PutIntegerDigits(DigitField& field, uint64_t n, int maxDrop) {
     PutNineDigits(text + 9, static_cast<uint32_t>(n % 1000000000u));
     int first = 0;
     while (first < maxDrop && first < kIntegerDigits - 1 && text[first] == '0') ++first;
+    const int count = kIntegerDigits - first;
+    if (field.length + count <= kDigitFieldSize) {
+        std::memcpy(field.digits + field.length, text + first, static_cast<size_t>(count));
+        field.length += count;
+        return;
+    }
     for (int i = first; i < kIntegerDigits; ++i) field.Put(text[i]);
 }
 
@@ -132,18 +139,54 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     const bool grouping = (mode & NF_GROUPING) != 0;
     const auto thousandsChar = static_cast<char>(separators >> 8);
     const auto decimalChar = static_cast<char>(separators & 0xFF);
-    for (int i = 0; i < integerLength; ++i) {
-        if (grouping && i > 0 && (integerLength - i) % 3 == 0) text.Put(thousandsChar);
-        text.Put(field.digits[i]);
-    }
-    if (L > 0) {
-        if (shownDecimals > 0) {
-            text.Put(decimalChar);
-            for (int i = 0; i < shownDecimals; ++i) text.Put(field.digits[decimalStart + i]);
+    // The longest layout: the integer digits with their thousands characters,
+    // the decimal character or a blank, L decimals or blanks, and an exponent
+    // of at most "e-324".
+    const int longest = integerLength + integerLength / 3 + 1 + L + 5;
+    if (limit - text.at > longest) {
+        // Room for all of it: the digits go in runs, without a bound per
+        // character.
+        char* p = text.at;
+        if (grouping) {
+            int lead = integerLength % 3;
+            if (lead == 0) lead = 3;
+            std::memcpy(p, field.digits, static_cast<size_t>(lead));
+            p += lead;
+            for (int i = lead; i < integerLength; i += 3) {
+                *p++ = thousandsChar;
+                std::memcpy(p, field.digits + i, 3);
+                p += 3;
+            }
+        } else {
+            std::memcpy(p, field.digits, static_cast<size_t>(integerLength));
+            p += integerLength;
         }
-        if ((mode & NF_BLANK_ZEROS) != 0) {
-            if (shownDecimals == 0) text.Put(' ');
-            for (int i = shownDecimals; i < L; ++i) text.Put(' ');
+        if (L > 0) {
+            if (shownDecimals > 0) {
+                *p++ = decimalChar;
+                std::memcpy(p, field.digits + decimalStart, static_cast<size_t>(shownDecimals));
+                p += shownDecimals;
+            }
+            if ((mode & NF_BLANK_ZEROS) != 0) {
+                if (shownDecimals == 0) *p++ = ' ';
+                for (int i = shownDecimals; i < L; ++i) *p++ = ' ';
+            }
+        }
+        text.at = p;
+    } else {
+        for (int i = 0; i < integerLength; ++i) {
+            if (grouping && i > 0 && (integerLength - i) % 3 == 0) text.Put(thousandsChar);
+            text.Put(field.digits[i]);
+        }
+        if (L > 0) {
+            if (shownDecimals > 0) {
+                text.Put(decimalChar);
+                for (int i = 0; i < shownDecimals; ++i) text.Put(field.digits[decimalStart + i]);
+            }
+            if ((mode & NF_BLANK_ZEROS) != 0) {
+                if (shownDecimals == 0) text.Put(' ');
+                for (int i = shownDecimals; i < L; ++i) text.Put(' ');
+            }
         }
     }
     if (scientific) {
