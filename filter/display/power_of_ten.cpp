@@ -73,6 +73,26 @@ constexpr double kNearestPowers[309] = {
 // plain to see.
 constexpr int kMaxReduceRounds = 32;
 
+// exp(k x ln 10) for the k met so far, -kExpFactorReach <= k <= kExpFactorReach:
+// the very double the call gives, kept so that each factor is computed once
+// per process rather than once per number.
+constexpr int kExpFactorReach = 340;
+struct ExpFactors {
+    double factor[2 * kExpFactorReach + 1];
+    bool known[2 * kExpFactorReach + 1];
+};
+ExpFactors gExpFactors;
+
+double ExpFactor(int k) {
+    if (k < -kExpFactorReach || k > kExpFactorReach) return std::exp(static_cast<double>(k) * kLn10);
+    const int i = k + kExpFactorReach;
+    if (!gExpFactors.known[i]) {
+        gExpFactors.factor[i] = std::exp(static_cast<double>(k) * kLn10);
+        gExpFactors.known[i] = true;
+    }
+    return gExpFactors.factor[i];
+}
+
 }  // namespace
 
 void ScaleByPowerOfTen(double& value, int k) {
@@ -81,7 +101,7 @@ void ScaleByPowerOfTen(double& value, int k) {
     } else if (k < 0 && k >= -9) {
         value /= kPowers[-k];
     } else {
-        value *= std::exp(static_cast<double>(k) * kLn10);
+        value *= ExpFactor(k);
     }
 }
 
