@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release build (build-bench/, VWKS_BENCH=ON) and
+# Installs what is missing, builds the benchmarks in a Release build (build-bench/, VWKS_BENCH=ON) and
 # runs them, writing every figure as JSON to the file given (default
 # build-bench/vwks_bench.json) and a table to the terminal. Further arguments
 # go to vwks_bench, e.g. --benchmark_filter=Convert.
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 out=${1:-build-bench/vwks_bench.json}
 [ $# -gt 0 ] && shift
 
+VWKS_BROWSER_TESTS=0 scripts/setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVWKS_BENCH=ON >/dev/null
 cmake --build build-bench --target vwks_bench -j "$(nproc)" >/dev/null
 mkdir -p "$(dirname "$out")"
