@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmarks in a Release build (build-bench/, VWKS_BENCH=ON) and
-# runs them, writing every figure as JSON to the file given (default
-# build-bench/vwks_bench.json) and a table to the terminal. Further arguments
-# go to vwks_bench, e.g. --benchmark_filter=Convert.
+# Installs what is missing, builds the benchmarks in a Release build
+# (build-bench/, VWKS_BENCH=ON) and runs them, writing every figure as JSON to
+# the file given (default build-bench/vwks_bench.json) and a table to the
+# terminal. Further arguments go to vwks_bench, e.g. --benchmark_filter=Convert.
 #
 # The figures of docs/performance.md come from `scripts/bench.sh`.
 set -euo pipefail
