@@ -132,12 +132,15 @@ std::vector<Bytes> BuilderWorksheets() {
         ws.Raw(0x0B, body).Eof();
         add(ws);
     }
-    {  // formulas: a long rendered text, a missing end, a far list offset, a class-6 count of 0
+    {  // formulas: a rendered text longer than one text record, comparisons
+       // shown as text, a missing end, a far list offset, a class-6 count of 0
         Worksheet ws = V1Base();
-        Bytes longSum{0x05, 0x00, 0x00};
-        for (int i = 0; i < 300; ++i) longSum.insert(longSum.end(), {0x05, 0x00, 0x00, 0x09});
+        Bytes longSum{0x07};
+        for (int i = 0; i < 300; ++i) longSum.insert(longSum.end(), {0x07, 0x09});
         longSum.push_back(0x03);
         ws.Formula({0, 0}, 0, V1Formula(longSum), 0x75)
+            .Formula({1, 2}, 0, V1Formula({0x05, 0x01, 0x00, 0x05, 0x02, 0x00, 0x0E, 0x07, 0x13,
+                                           0x04, 0x03}), 0x75)
             .Formula({0, 1}, 1, {0x04, 0x00, 0x04, 0x00, 0x07})
             .Formula({0, 2}, 2, {0xF0, 0xFF, 0xF0, 0xFF, 0x01, 0x03})
             .Formula({1, 0}, 3, V1Formula({0x30, 0x00, 0x03}))
