@@ -17,9 +17,15 @@ constexpr int kDigitFieldSize = 384;
 // The 64-bit integer is written as 18 digits before its leading zeros go.
 constexpr int kIntegerDigits = 18;
 
+// Room in front of the digit field: the 18 integer digits are written from
+// before the field's end so that their dropped leading zeros fall on zeros
+// already there or into this room.
+constexpr int kDigitFieldFront = 24;
+
 // A digit field with an explicit end; appends beyond it are dropped.
 struct DigitField {
-    char digits[kDigitFieldSize];
+    char storage[kDigitFieldFront + kDigitFieldSize];
+    char* const digits = storage + kDigitFieldFront;
     int length = 0;
 
     void Put(char c) {
@@ -56,10 +62,41 @@ void PutNineDigits(char* text, uint32_t n) {
     }
 }
 
+constexpr uint64_t kTenPow17 = 100000000000000000ull;
+
+// The number of decimal digits of n, 1 for 0.
+int DecimalLength(uint64_t n) {
+    int length = 1;
+    while (n >= 10000) {
+        n /= 10000;
+        length += 4;
+    }
+    if (n >= 100) {
+        length += n >= 1000 ? 3 : 2;
+    } else if (n >= 10) {
+        length += 1;
+    }
+    return length;
+}
+
 // Appends the low 18 decimal digits of n, with at most maxDrop of their
 // leading zeros left out. The two halves of nine digits are made apart, so
 // neither waits on the other's divisions.
 void PutIntegerDigits(DigitField& field, uint64_t n, int maxDrop) {
+    if (n < kTenPow17 && field.length + kIntegerDigits <= kDigitFieldSize) {
+        // The leading zeros of the 18 digits are known from n itself. The
+        // digits go straight into the field, starting before its end by the
+        // zeros left out: those positions hold zeros put before, or lie in
+        // the room in front of the field.
+        int first = kIntegerDigits - DecimalLength(n);
+        if (first > maxDrop) first = maxDrop;
+        if (first < 0) first = 0;
+        char* at = field.storage + kDigitFieldFront + field.length - first;
+        PutNineDigits(at, static_cast<uint32_t>(n / 1000000000u));
+        PutNineDigits(at + 9, static_cast<uint32_t>(n % 1000000000u));
+        field.length += kIntegerDigits - first;
+        return;
+    }
     char text[kIntegerDigits];
     PutNineDigits(text, static_cast<uint32_t>(n / 1000000000u % 1000000000u));
     PutNineDigits(text + 9, static_cast<uint32_t>(n % 1000000000u));
@@ -72,6 +109,35 @@ void PutIntegerDigits(DigitField& field, uint64_t n, int maxDrop) {
         return;
     }
     for (int i = first; i < kIntegerDigits; ++i) field.Put(text[i]);
+}
+
+// Eight '0' characters read as one word.
+constexpr uint64_t kEightZeros = 0x3030303030303030ull;
+
+// Copies count bytes, writing none past them: short runs with two fixed-size
+// copies that may overlap rather than a call.
+void CopyRun(char* to, const char* from, int count) {
+    if (count >= 8 && count <= 16) {
+        uint64_t head;
+        uint64_t tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4 && count < 8) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0 && count < 4) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    } else if (count > 16) {
+        std::memcpy(to, from, static_cast<size_t>(count));
+    }
 }
 
 }  // namespace
@@ -130,6 +196,12 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     const int decimalStart = integerLength + carry;
     int shownDecimals = L;
     if ((general || (mode & NF_BLANK_ZEROS) != 0) && L > 0) {
+        uint64_t eight = 0;
+        while (shownDecimals >= 8) {
+            std::memcpy(&eight, field.digits + decimalStart + shownDecimals - 8, 8);
+            if (eight != kEightZeros) break;
+            shownDecimals -= 8;
+        }
         while (shownDecimals > 0 && field.digits[decimalStart + shownDecimals - 1] == '0') {
             --shownDecimals;
         }
@@ -150,7 +222,7 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
         if (grouping) {
             int lead = integerLength % 3;
             if (lead == 0) lead = 3;
-            std::memcpy(p, field.digits, static_cast<size_t>(lead));
+            CopyRun(p, field.digits, lead);
             p += lead;
             for (int i = lead; i < integerLength; i += 3) {
                 *p++ = thousandsChar;
@@ -158,13 +230,13 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
                 p += 3;
             }
         } else {
-            std::memcpy(p, field.digits, static_cast<size_t>(integerLength));
+            CopyRun(p, field.digits, integerLength);
             p += integerLength;
         }
         if (L > 0) {
             if (shownDecimals > 0) {
                 *p++ = decimalChar;
-                std::memcpy(p, field.digits + decimalStart, static_cast<size_t>(shownDecimals));
+                CopyRun(p, field.digits + decimalStart, shownDecimals);
                 p += shownDecimals;
             }
             if ((mode & NF_BLANK_ZEROS) != 0) {
