@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint64_t kSignBit = 0x8000000000000000ull;
 constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
+// The bits of 2^900.
+constexpr uint64_t kDirectMagnitudeLimit = static_cast<uint64_t>(1023 + 900) << 52;
 
 // Decimal places that general mode gives a magnitude of decimal exponent E
 // within width W, the sign and currency characters taken off first. May switch
@@ -134,10 +136,16 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
                    uint32_t flags) {
     if (capacity == 0) return out;
-    // A buffer that holds the widest text is written directly; a smaller one
-    // receives as much of the text as it holds.
-    if (capacity >= kNumberTextMax) {
-        return BuildNumber(out, out + kNumberTextMax - 1, value, separators, flags);
+    // A buffer that holds the widest text is written directly. So is a
+    // smaller one when the magnitude is below 2^900, where no scaling can
+    // overflow and the text is never given up after its signs were written:
+    // it receives as much of the text as it holds, the characters past its
+    // end being dropped as they come. Otherwise the text is made aside and
+    // as much of it as fits is copied.
+    const uint64_t magnitudeBits = std::bit_cast<uint64_t>(value) & ~kSignBit;
+    if (capacity >= kNumberTextMax || magnitudeBits < kDirectMagnitudeLimit) {
+        const size_t room = std::min(capacity, kNumberTextMax);
+        return BuildNumber(out, out + room - 1, value, separators, flags);
     }
     char local[kNumberTextMax];
     const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);

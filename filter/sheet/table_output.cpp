@@ -112,16 +112,14 @@ Edge ChooseEdge(uint32_t code, bool border, bool grid) {
 }
 
 void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
-    char text[kNumberTextRoom];
+    // The text goes straight to its place in the record, ended by its 0.
+    char* text = reinterpret_cast<char*>(data + kCellValueBlockAt + 11);
     const char* end =
-        FormatNumber(text, sizeof text, wa.cellValue, kNumberSeparators, kNumberBlockFlags);
-    size_t n = static_cast<size_t>(end - text);
-    if (n >= sizeof text) n = sizeof text - 1;
+        FormatNumber(text, kNumberTextRoom, wa.cellValue, kNumberSeparators, kNumberBlockFlags);
+    const size_t n = static_cast<size_t>(end - text);
     data[kCellValueBlockAt] = TK_NUMBER;
     std::memcpy(data + kCellValueBlockAt + 1, &wa.cellValue, sizeof wa.cellValue);
     StoreField<uint16_t>(data, kCellValueBlockAt + 9, static_cast<uint16_t>(n));
-    std::memcpy(data + kCellValueBlockAt + 11, text, n);
-    data[kCellValueBlockAt + 11 + n] = 0;
     wa.valueBlockLength = static_cast<uint16_t>(n + 11);
 }
 
