@@ -59,6 +59,7 @@ struct ColumnCursor {
     uint32_t position;  // header position of the record it stands on; 0 = none
     uint16_t row;
     uint16_t opcode;    // opcode of that record when the cursor was set from it; 0 = not known
+    uint16_t length;    // body length in that record's header, known with opcode
 };
 
 inline constexpr int kMaxColumns = 64;

@@ -128,6 +128,7 @@ void BuildCellCursors(WorkArea& wa) {
                 ColumnCursor& cursor = wa.cellCursors[slot];
                 cursor.row = wa.cellRow;
                 cursor.opcode = wa.recType;
+                cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
                 SkipBytes(wa, -wa.recOffset);
                 cursor.position = HostGetPosition();
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "driver/host_interface.h"
+#include "driver/reader.h"
 #include "driver/status_codes.h"
 #include "driver/work_area.h"
 
@@ -21,6 +22,25 @@ inline void NoteFailure(WorkArea& wa) {
 inline void SeekTo(WorkArea& wa, uint32_t position) {
     NoteFailure(wa);
     HostSetPosition(position);
+}
+
+// Moves the file to the record a column cursor stands on and reads its
+// header. A header the cursor was set from is not read again: the file goes
+// to the record's body and the header's fields are restored as a read of
+// them leaves them.
+inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
+    if (cursor.opcode == 0) {
+        SeekTo(wa, cursor.position);
+        return ReadRecordHeader(wa);
+    }
+    NoteFailure(wa);
+    HostSetPosition(cursor.position + 4);
+    wa.status = 0;
+    wa.recordReadFailed = 0;
+    wa.recOffset = 4;
+    wa.recRemaining = cursor.length;
+    wa.recType = cursor.opcode;
+    return wa.recType;
 }
 
 // The extent position of a file column, or kMaxColumns when the column lies

@@ -217,8 +217,7 @@ void BeginRow(WorkArea& wa) {
         const uint16_t known = wa.cellCursors[slot].opcode;
         if (wa.level != 4 && known != 0 && known != REC_LABEL) continue;
 
-        SeekTo(wa, wa.cellCursors[slot].position);
-        const uint16_t opcode = ReadRecordHeader(wa);
+        const uint16_t opcode = SeekToCursorRecord(wa, wa.cellCursors[slot]);
         if (wa.level != 4) ReadByte(wa);  // format byte
         ReadCellPlace(wa, wa.scanCol, wa.scanPage, wa.scanRow);
         if (wa.level == 4) SelectStyle(wa, ReadWord(wa));

@@ -77,6 +77,7 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         if (wa.status == 0 && wa.cellCol == column) {
             cursor.row = wa.cellRow;
             cursor.opcode = wa.recType;
+            cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
         } else {
             cursor = ColumnCursor{};
         }
@@ -88,8 +89,7 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
 
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
-    SeekTo(wa, cursor.position);
-    const uint16_t opcode = ReadRecordHeader(wa);
+    const uint16_t opcode = SeekToCursorRecord(wa, cursor);
     Dispatch(wa, kCellPassTable, opcode);
     NoteFailure(wa);
 
