@@ -60,6 +60,9 @@ struct ColumnCursor {
     uint16_t row;
     uint16_t opcode;    // opcode of that record when the cursor was set from it; 0 = not known
     uint16_t length;    // body length in that record's header, known with opcode
+    uint8_t placeKnown; // the cell header after the record header was read whole: format, page
+    uint8_t format;     // format byte of that cell header (version 1)
+    uint8_t page;       // page of that cell header
 };
 
 inline constexpr int kMaxColumns = 64;
@@ -126,6 +129,8 @@ struct WorkArea {
     ColumnCursor cellCursors[kMaxColumns];
     ColumnCursor attrCursors[kMaxColumns];
     uint16_t walkRow, walkCol;
+    uint8_t cellHeaderRead;  // the current cell's header was restored from its cursor, not read
+    uint8_t cellFormatByte;  // its format byte then
     uint8_t hiddenTextState;
     uint16_t readFailure;  // first failed read or pool request of the conversion, returned at its end
     uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN

@@ -144,7 +144,13 @@ void WriteRepeatedText(WorkArea& wa) {
 // covered by a span writes nothing; its record is left to the walk.
 uint16_t ReadCellFormat(WorkArea& wa) {
     uint8_t formatByte = 0;
-    if (ReadCellHeader(wa, formatByte) == 0) return 0;
+    if (wa.cellHeaderRead != 0) {
+        // Restored from the cell's cursor: it lies in the extent.
+        wa.cellHeaderRead = 0;
+        formatByte = wa.cellFormatByte;
+    } else if (ReadCellHeader(wa, formatByte) == 0) {
+        return 0;
+    }
     if (CellIsCovered(wa)) {
         wa.cellFlags = 0;
         wa.valueBlockLength = 0;

@@ -129,6 +129,9 @@ void BuildCellCursors(WorkArea& wa) {
                 cursor.row = wa.cellRow;
                 cursor.opcode = wa.recType;
                 cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
+                cursor.placeKnown = wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
+                cursor.format = format;
+                cursor.page = static_cast<uint8_t>(wa.cellPage);
                 SkipBytes(wa, -wa.recOffset);
                 cursor.position = HostGetPosition();
             }

@@ -5,6 +5,7 @@
 
 #include "driver/host_interface.h"
 #include "driver/reader.h"
+#include "driver/record_opcodes.h"
 #include "driver/status_codes.h"
 #include "driver/work_area.h"
 
@@ -41,6 +42,33 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
     wa.recRemaining = cursor.length;
     wa.recType = cursor.opcode;
     return wa.recType;
+}
+
+// As SeekToCursorRecord, for the cell's own conversion: a cell header the
+// cursor was set from is not read again either. The file goes past it, its
+// fields are restored and cellHeaderRead tells ReadCellFormat so.
+inline uint16_t SeekToCursorCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
+    if (cursor.placeKnown == 0) return SeekToCursorRecord(wa, cursor);
+    const int32_t headerBytes = wa.level != 4 ? 5 : 4;  // format byte (version 1), place
+    NoteFailure(wa);
+    HostSetPosition(cursor.position + 4 + static_cast<uint32_t>(headerBytes));
+    wa.status = 0;
+    wa.recordReadFailed = 0;
+    wa.recOffset = 4 + headerBytes;
+    wa.recRemaining = cursor.length - headerBytes;
+    wa.recType = cursor.opcode;
+    wa.cellCol = column;
+    wa.cellPage = cursor.page;
+    wa.cellRow = cursor.row;
+    wa.cellFormatByte = cursor.format;
+    wa.cellHeaderRead = 1;
+    return wa.recType;
+}
+
+// The cell record opcodes whose conversion begins with ReadCellFormat.
+inline bool CellHeaderReadFirst(uint16_t opcode) {
+    return opcode == REC_BLANK || opcode == REC_INTEGER || opcode == REC_NUMBER ||
+           opcode == REC_LABEL || opcode == REC_FORMULA;
 }
 
 // The extent position of a file column, or kMaxColumns when the column lies

@@ -72,12 +72,15 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         ReadRecordHeader(wa);
     }
     if (wa.status == 0 && IsCellOpcode(wa.recType)) {
-        if (wa.level != 4) ReadByte(wa);  // format byte
+        const uint8_t format = wa.level != 4 ? ReadByte(wa) : uint8_t{0};
         ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
         if (wa.status == 0 && wa.cellCol == column) {
             cursor.row = wa.cellRow;
             cursor.opcode = wa.recType;
             cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
+            cursor.placeKnown = wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
+            cursor.format = format;
+            cursor.page = static_cast<uint8_t>(wa.cellPage);
         } else {
             cursor = ColumnCursor{};
         }
@@ -89,8 +92,9 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
 
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
-    const uint16_t opcode = SeekToCursorRecord(wa, cursor);
+    const uint16_t opcode = SeekToCursorCell(wa, cursor, wa.walkCol);
     Dispatch(wa, kCellPassTable, opcode);
+    wa.cellHeaderRead = 0;
     NoteFailure(wa);
 
     if (wa.hiddenTextState == kHiddenTextOn) {
