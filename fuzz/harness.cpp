@@ -139,10 +139,17 @@ struct WriteWatch {
     host::Conversion* conversion = nullptr;
     uint32_t written = 0;        // writes the host accepted
     bool endedAfterFailure = false;
+    uint64_t hash = 14695981039346656037ull;  // of every record accepted
 
     uint16_t Accept(const host::Record& record) {
         const bool failedBefore = conversion->Counts().writes - 1 != written;
         ++written;
+        auto mix = [this](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+        mix(record.kind);
+        mix(record.subkind);
+        mix(static_cast<uint8_t>(record.count));
+        mix(static_cast<uint8_t>(record.count >> 8));
+        for (uint8_t byte : record.data) mix(byte);
         if (failedBefore) {
             Require(!endedAfterFailure, "a write follows the table end after a failed write");
             if (record.kind == OUT_TABLE_ITEM && record.subkind == SUB_TABLE_END)
@@ -214,6 +221,75 @@ constexpr uint64_t kPositionBudget = 1u << 16;
 
 enum FaultKind : uint8_t { kNoFault, kAllocation, kRead, kWrite, kOutputBound };
 
+// What one conversion of a convert input did.
+struct ConvertSummary {
+    uint16_t openStatus = 0;
+    uint16_t runStatus = 0;
+    uint32_t writes = 0;
+    uint64_t hash = 0;
+    bool operator==(const ConvertSummary&) const = default;
+};
+
+// One convert input: the host's settings, the entry to mark, the fault.
+struct ConvertCase {
+    host::HostSettings settings;
+    bool version2 = false;
+    uint8_t mark = 0;
+    uint8_t faultKind = kNoFault;
+    host::Fault fault;
+    std::vector<uint8_t> file;
+};
+
+ConvertSummary ConvertOnce(const ConvertCase& input) {
+    WriteWatch watch;
+    auto conversion = CheckedConversion(input.file, input.settings, watch);
+    host::Conversion& c = *conversion;
+    const uint32_t nth = input.fault.nth;
+    switch (input.faultKind) {
+        case kAllocation: c.FailAllocation(input.fault); break;
+        case kRead: c.FailRead(input.fault); break;
+        case kWrite: c.FailWrite(input.fault); break;
+        case kOutputBound: c.SetOutputLimit(uint64_t{nth} * 16 + 1); break;
+        default: break;
+    }
+
+    ConvertSummary summary;
+    summary.openStatus = c.Open();
+    const host::ServiceCounts afterOpen = c.Counts();
+    if (watch.Failed()) Require(summary.openStatus != 0, "a failed write of the open is reported");
+    if (input.faultKind == kAllocation && nth != 0 && afterOpen.allocations >= nth)
+        Require(summary.openStatus != 0, "a refused block of the open is reported");
+    if (input.faultKind == kRead && nth != 0 && afterOpen.reads >= nth)
+        Require(summary.openStatus != 0, "a failed read of the open is reported");
+
+    if (summary.openStatus == 0) {
+        const std::vector<host::NamedRange> entries = c.NamedRanges();
+        Require(!entries.empty(), "an accepted file publishes its active range");
+        size_t selected = 0;
+        if (input.mark != 0xFF) {
+            selected = input.mark % entries.size();
+            c.MarkRange(selected);
+        }
+        const bool withinBudget =
+            entries[selected].ranges.empty() ||
+            host::ExtentPositions(entries[selected].ranges.front(), input.version2) <= kPositionBudget;
+        if (withinBudget) {
+            summary.runStatus = input.mark == 0xFF ? c.CallEntry(c.RunEntry()) : c.Run();
+            const host::ServiceCounts afterRun = c.Counts();
+            if (watch.Failed())
+                Require(summary.runStatus != 0, "a failed write of the conversion is reported");
+            if (input.faultKind == kAllocation && nth != 0 && afterRun.allocations >= nth)
+                Require(summary.runStatus != 0, "a refused block of the conversion is reported");
+            if (input.faultKind == kRead && nth != 0 && afterRun.reads >= nth)
+                Require(summary.runStatus != 0, "a failed read of the conversion is reported");
+        }
+    }
+    c.Close();
+    summary.writes = c.Counts().writes;
+    summary.hash = watch.hash;
+    return summary;
+}
+
 }  // namespace
 
 int RunOpen(const uint8_t* data, size_t size) {
@@ -232,68 +308,30 @@ int RunOpen(const uint8_t* data, size_t size) {
 // option bits (column limit in bits 0-1, formula mode in bit 7), the entry to
 // mark (0xFF: none, the filter then takes entry 0 itself), fault kind, the
 // call that fails (16 bits), and bit 0 of the last byte: every later call
-// fails as well.
+// fails as well. The conversion runs twice and must do the same both times:
+// nothing of one conversion may stay behind in the filter for the next.
 int RunConvert(const uint8_t* data, size_t size) {
     if (size < kConvertPrefixSize) return 0;
     Input in(data, size);
+    ConvertCase input;
     const uint8_t formatChoice = in.Byte() & 3;
     const uint16_t codePage = kCodePages[in.Byte() % std::size(kCodePages)];
     const uint8_t options = in.Byte();
-    const uint8_t mark = in.Byte();
-    const uint8_t faultKind = in.Byte() % 8;
-    const uint16_t nth = in.Word();
-    const bool onward = (in.Byte() & 1) != 0;
-    std::vector<uint8_t> file = in.Rest();
+    input.mark = in.Byte();
+    input.faultKind = in.Byte() % 8;
+    input.fault.nth = in.Word();
+    input.fault.onward = (in.Byte() & 1) != 0;
+    input.file = in.Rest();
 
     static constexpr uint16_t kFormatIds[] = {0, FORMAT_ID_V1_A, FORMAT_ID_V1_B, FORMAT_ID_V2};
-    const uint16_t formatId = formatChoice == 0 ? FormatIdOf(file) : kFormatIds[formatChoice];
+    const uint16_t formatId = formatChoice == 0 ? FormatIdOf(input.file) : kFormatIds[formatChoice];
     const uint32_t optionWord = uint32_t{options & 3u} << 8 | (options & OPT_FORMULA_MODE);
-    const bool version2 = formatId == FORMAT_ID_V2;
+    input.settings = LinkedSettings(formatId, codePage, optionWord);
+    input.version2 = formatId == FORMAT_ID_V2;
 
-    WriteWatch watch;
-    auto conversion = CheckedConversion(std::move(file), LinkedSettings(formatId, codePage, optionWord),
-                                        watch);
-    host::Conversion& c = *conversion;
-    const host::Fault fault{nth, onward};
-    switch (faultKind) {
-        case kAllocation: c.FailAllocation(fault); break;
-        case kRead: c.FailRead(fault); break;
-        case kWrite: c.FailWrite(fault); break;
-        case kOutputBound: c.SetOutputLimit(uint64_t{nth} * 16 + 1); break;
-        default: break;
-    }
-
-    const uint16_t openStatus = c.Open();
-    const host::ServiceCounts afterOpen = c.Counts();
-    const bool openFailedWrite = watch.Failed();
-    if (openFailedWrite) Require(openStatus != 0, "a failed write of the open is reported");
-    if (faultKind == kAllocation && nth != 0 && afterOpen.allocations >= nth)
-        Require(openStatus != 0, "a refused block of the open is reported");
-    if (faultKind == kRead && nth != 0 && afterOpen.reads >= nth)
-        Require(openStatus != 0, "a failed read of the open is reported");
-
-    if (openStatus == 0) {
-        const std::vector<host::NamedRange> entries = c.NamedRanges();
-        Require(!entries.empty(), "an accepted file publishes its active range");
-        size_t selected = 0;
-        if (mark != 0xFF) {
-            selected = mark % entries.size();
-            c.MarkRange(selected);
-        }
-        const bool withinBudget =
-            entries[selected].ranges.empty() ||
-            host::ExtentPositions(entries[selected].ranges.front(), version2) <= kPositionBudget;
-        if (withinBudget) {
-            const uint16_t runStatus = mark == 0xFF ? c.CallEntry(c.RunEntry()) : c.Run();
-            const host::ServiceCounts afterRun = c.Counts();
-            if (watch.Failed()) Require(runStatus != 0, "a failed write of the conversion is reported");
-            if (faultKind == kAllocation && nth != 0 && afterRun.allocations >= nth)
-                Require(runStatus != 0, "a refused block of the conversion is reported");
-            if (faultKind == kRead && nth != 0 && afterRun.reads >= nth)
-                Require(runStatus != 0, "a failed read of the conversion is reported");
-        }
-    }
-    c.Close();
+    const ConvertSummary first = ConvertOnce(input);
+    const ConvertSummary second = ConvertOnce(input);
+    Require(first == second, "a second conversion of the same file does the same");
     return 0;
 }
 
