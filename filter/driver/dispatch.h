@@ -10,6 +10,9 @@ namespace vwks {
 
 using RecordHandler = void (*)(WorkArea&);
 
+// The byte a dispatch table holds for an opcode: tables compare low bytes.
+constexpr uint8_t OpcodeByte(uint16_t opcode) { return static_cast<uint8_t>(opcode & 0xFF); }
+
 struct DispatchEntry {
     uint8_t opcode;
     RecordHandler handler;

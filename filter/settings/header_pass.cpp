@@ -14,28 +14,26 @@ namespace vwks {
 
 namespace {
 
-constexpr uint8_t Op(uint16_t opcode) { return static_cast<uint8_t>(opcode); }
-
 constexpr DispatchEntry kHeaderPassTable[] = {
-    {Op(REC_WINDOW), ReadWindow},
-    {Op(REC_COLUMN_WIDTHS), ReadColumnWidths},
-    {Op(REC_PASSWORD), RefuseProtected},
-    {Op(REC_ACTIVE_RANGE), ReadActiveRange},
-    {Op(REC_NAMED_RANGE), ReadNamedRange},
-    {Op(REC_PRINT_RANGE), ReadPrintRange},
-    {Op(REC_HIDDEN_COLUMNS), ReadHiddenColumns},
-    {Op(REC_STYLE), ReadStyleTable},
-    {Op(REC_STYLE_COMPACT), ReadStyleTable},
-    {Op(REC_FOOTER), ReadFooter},
-    {Op(REC_HEADER), ReadHeader},
-    {Op(REC_MARGINS), ReadMargins},
-    {Op(REC_TITLES), ReadTitles},
-    {Op(REC_ORIENTATION), ReadOrientation},
-    {Op(REC_INTEGER), EndOfData},
-    {Op(REC_NUMBER), EndOfData},
-    {Op(REC_LABEL), EndOfData},
-    {Op(REC_FORMULA), EndOfData},
-    {Op(REC_EOF), EndOfData},
+    {OpcodeByte(REC_WINDOW), ReadWindow},
+    {OpcodeByte(REC_COLUMN_WIDTHS), ReadColumnWidths},
+    {OpcodeByte(REC_PASSWORD), RefuseProtected},
+    {OpcodeByte(REC_ACTIVE_RANGE), ReadActiveRange},
+    {OpcodeByte(REC_NAMED_RANGE), ReadNamedRange},
+    {OpcodeByte(REC_PRINT_RANGE), ReadPrintRange},
+    {OpcodeByte(REC_HIDDEN_COLUMNS), ReadHiddenColumns},
+    {OpcodeByte(REC_STYLE), ReadStyleTable},
+    {OpcodeByte(REC_STYLE_COMPACT), ReadStyleTable},
+    {OpcodeByte(REC_FOOTER), ReadFooter},
+    {OpcodeByte(REC_HEADER), ReadHeader},
+    {OpcodeByte(REC_MARGINS), ReadMargins},
+    {OpcodeByte(REC_TITLES), ReadTitles},
+    {OpcodeByte(REC_ORIENTATION), ReadOrientation},
+    {OpcodeByte(REC_INTEGER), EndOfData},
+    {OpcodeByte(REC_NUMBER), EndOfData},
+    {OpcodeByte(REC_LABEL), EndOfData},
+    {OpcodeByte(REC_FORMULA), EndOfData},
+    {OpcodeByte(REC_EOF), EndOfData},
 };
 
 }  // namespace

@@ -22,8 +22,6 @@ namespace vwks {
 
 namespace {
 
-constexpr uint8_t Op(uint16_t opcode) { return static_cast<uint8_t>(opcode); }
-
 // A page begin met by the pre-scan: the page exists in the file.
 void PageBeginInScan(WorkArea& wa) {
     ReadPageBegin(wa);
@@ -32,30 +30,30 @@ void PageBeginInScan(WorkArea& wa) {
 
 // A version-1 worksheet's pre-scan reads the whole file.
 constexpr DispatchEntry kVersion1PreScan[] = {
-    {Op(REC_EOF), EndOfData},
-    {Op(REC_PROTECTION), ReadProtection},
-    {Op(REC_FONTS), ReadFonts},
-    {Op(REC_CELL_ATTRIBUTES), ReadAttributeRun},
-    {Op(REC_GRID_LINES), ReadGridLines},
+    {OpcodeByte(REC_EOF), EndOfData},
+    {OpcodeByte(REC_PROTECTION), ReadProtection},
+    {OpcodeByte(REC_FONTS), ReadFonts},
+    {OpcodeByte(REC_CELL_ATTRIBUTES), ReadAttributeRun},
+    {OpcodeByte(REC_GRID_LINES), ReadGridLines},
 };
 
 // A version-2 worksheet's pre-scan reads one page's settings and stops at
 // its first cell, at its end, or at the end of the file.
 constexpr DispatchEntry kVersion2PreScan[] = {
-    {Op(REC_EOF), EndOfData},
-    {Op(REC_PROTECTION), ReadProtection},
-    {Op(REC_GRID_LINES), ReadGridLines},
-    {Op(REC_ROW_HEIGHT), ReadRowHeight},
-    {Op(REC_PAGE_COLUMN_WIDTHS), ReadColumnWidths},
-    {Op(REC_PAGE_HIDDEN_COLUMNS), ReadHiddenColumns},
-    {Op(REC_PAGE_NAME), ReadPageName},
-    {Op(REC_PAGE_BEGIN), PageBeginInScan},
-    {Op(REC_BLANK), EndOfData},
-    {Op(REC_INTEGER), EndOfData},
-    {Op(REC_NUMBER), EndOfData},
-    {Op(REC_LABEL), EndOfData},
-    {Op(REC_FORMULA), EndOfData},
-    {Op(REC_PAGE_END), EndOfData},
+    {OpcodeByte(REC_EOF), EndOfData},
+    {OpcodeByte(REC_PROTECTION), ReadProtection},
+    {OpcodeByte(REC_GRID_LINES), ReadGridLines},
+    {OpcodeByte(REC_ROW_HEIGHT), ReadRowHeight},
+    {OpcodeByte(REC_PAGE_COLUMN_WIDTHS), ReadColumnWidths},
+    {OpcodeByte(REC_PAGE_HIDDEN_COLUMNS), ReadHiddenColumns},
+    {OpcodeByte(REC_PAGE_NAME), ReadPageName},
+    {OpcodeByte(REC_PAGE_BEGIN), PageBeginInScan},
+    {OpcodeByte(REC_BLANK), EndOfData},
+    {OpcodeByte(REC_INTEGER), EndOfData},
+    {OpcodeByte(REC_NUMBER), EndOfData},
+    {OpcodeByte(REC_LABEL), EndOfData},
+    {OpcodeByte(REC_FORMULA), EndOfData},
+    {OpcodeByte(REC_PAGE_END), EndOfData},
 };
 
 // A version-2 worksheet has at most 256 pages, numbered by a byte.
@@ -191,7 +189,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             // whose cells follow the header; it does not when the pre-scan
             // ran to the end of the file.
             const bool endedOnPage =
-                wa.status == STATUS_END_OF_DATA && Op(wa.recType) != Op(REC_EOF);
+                wa.status == STATUS_END_OF_DATA && OpcodeByte(wa.recType) != OpcodeByte(REC_EOF);
             if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
             const bool scanFailed = wa.status != 0;
             NoteFailure(wa);

@@ -21,14 +21,12 @@ namespace vwks {
 
 namespace {
 
-constexpr uint8_t Op(uint16_t opcode) { return static_cast<uint8_t>(opcode); }
-
 constexpr DispatchEntry kCellPassTable[] = {
-    {Op(REC_BLANK), ConvertBlank},
-    {Op(REC_INTEGER), ConvertInteger},
-    {Op(REC_NUMBER), ConvertNumber},
-    {Op(REC_LABEL), ConvertLabel},
-    {Op(REC_FORMULA), ConvertFormulaCell},
+    {OpcodeByte(REC_BLANK), ConvertBlank},
+    {OpcodeByte(REC_INTEGER), ConvertInteger},
+    {OpcodeByte(REC_NUMBER), ConvertNumber},
+    {OpcodeByte(REC_LABEL), ConvertLabel},
+    {OpcodeByte(REC_FORMULA), ConvertFormulaCell},
 };
 
 constexpr uint8_t kHiddenTextOn = 0x00;
