@@ -144,12 +144,21 @@ struct WriteWatch {
     uint16_t Accept(const host::Record& record) {
         const bool failedBefore = conversion->Counts().writes - 1 != written;
         ++written;
-        auto mix = [this](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
-        mix(record.kind);
-        mix(record.subkind);
-        mix(static_cast<uint8_t>(record.count));
-        mix(static_cast<uint8_t>(record.count >> 8));
-        for (uint8_t byte : record.data) mix(byte);
+        auto mix = [this](uint64_t word) {
+            hash = (hash ^ word) * 1099511628211ull;
+            hash ^= hash >> 29;
+        };
+        mix(uint64_t{record.kind} | uint64_t{record.subkind} << 8 | uint64_t{record.count} << 16 |
+            uint64_t{record.data.size()} << 32);
+        const uint8_t* bytes = record.data.data();
+        const size_t size = record.data.size();
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            mix(word);
+        }
+        for (; i < size; ++i) mix(bytes[i]);
         if (failedBefore) {
             Require(!endedAfterFailure, "a write follows the table end after a failed write");
             if (record.kind == OUT_TABLE_ITEM && record.subkind == SUB_TABLE_END)

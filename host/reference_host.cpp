@@ -669,15 +669,11 @@ void Conversion::CheckWrite(uint16_t subkind, uint16_t length, uint16_t count) {
     if (!shape.empty()) Violation(shape);
     // Every record is built on a zero buffer: past its length nothing may
     // have been left by this record or an earlier one.
-    if (length <= kOutputDataSize) {
-        const uint8_t* data = Data();
-        for (size_t i = length; i < kOutputDataSize; ++i) {
-            if (data[i] != 0) {
-                Violation("data byte " + std::to_string(i) + " past a record of length " +
-                          std::to_string(length) + " is not zero");
-                break;
-            }
-        }
+    static const uint8_t kZeros[kOutputDataSize] = {};
+    if (length <= kOutputDataSize &&
+        std::memcmp(Data() + length, kZeros, kOutputDataSize - length) != 0) {
+        Violation("data bytes past a record of length " + std::to_string(length) +
+                  " are not zero");
     }
     if (counts_.writes == recordBound_ + 1)
         Violation("more than " + std::to_string(recordBound_) +
