@@ -1,6 +1,9 @@
 #include "host/sha256.h"
 
+#include <cstring>
+
 namespace vwks::doc {
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -14,56 +17,91 @@ constexpr uint32_t kRound[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-uint32_t Rotr(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
-
-void Compress(uint32_t h[8], const uint8_t block[64]) {
-    uint32_t w[64];
-    for (size_t i = 0; i < 16; ++i) {
-        w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
-               uint32_t{block[4 * i + 2]} << 8 | uint32_t{block[4 * i + 3]};
-    }
-    for (size_t i = 16; i < 64; ++i) {
-        uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
-    for (size_t i = 0; i < 64; ++i) {
-        uint32_t s1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
-        uint32_t ch = (e & f) ^ (~e & g);
-        uint32_t t1 = k + s1 + ch + kRound[i] + w[i];
-        uint32_t s0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
-        uint32_t maj = (a & b) ^ (a & c) ^ (b & c);
-        uint32_t t2 = s0 + maj;
-        k = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
-    }
-    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += k;
-}
+constexpr uint32_t Rotate(uint32_t x, int n) { return x >> n | x << (32 - n); }
 
 }  // namespace
 
-std::array<uint8_t, 32> Sha256(std::string_view data) {
-    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-    size_t full = data.size() / 64;
-    for (size_t i = 0; i < full; ++i) Compress(h, bytes + 64 * i);
-    uint8_t tail[128] = {};
-    size_t rest = data.size() - 64 * full;
-    for (size_t i = 0; i < rest; ++i) tail[i] = bytes[64 * full + i];
-    tail[rest] = 0x80;
-    size_t tailBlocks = rest + 9 > 64 ? 2 : 1;
-    uint64_t bits = static_cast<uint64_t>(data.size()) * 8;
-    for (size_t i = 0; i < 8; ++i) tail[64 * tailBlocks - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-    for (size_t i = 0; i < tailBlocks; ++i) Compress(h, tail + 64 * i);
+Sha256Stream::Sha256Stream()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256Stream::Block(const uint8_t* block) {
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
+               uint32_t{block[4 * i + 2]} << 8 | uint32_t{block[4 * i + 3]};
+    for (int i = 16; i < 64; ++i) {
+        const uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t t1 = h + (Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25)) + ((e & f) ^ (~e & g)) +
+                            kRound[i] + w[i];
+        const uint32_t t2 = (Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state_[0] += a, state_[1] += b, state_[2] += c, state_[3] += d;
+    state_[4] += e, state_[5] += f, state_[6] += g, state_[7] += h;
+}
+
+void Sha256Stream::Add(const void* bytes, size_t size) {
+    const auto* in = static_cast<const uint8_t*>(bytes);
+    total_ += size;
+    if (pendingSize_ != 0) {
+        const size_t take = size < 64 - pendingSize_ ? size : 64 - pendingSize_;
+        std::memcpy(pending_ + pendingSize_, in, take);
+        pendingSize_ += take;
+        in += take;
+        size -= take;
+        if (pendingSize_ < 64) return;
+        Block(pending_);
+        pendingSize_ = 0;
+    }
+    for (; size >= 64; in += 64, size -= 64) Block(in);
+    if (size != 0) std::memcpy(pending_, in, size);
+    pendingSize_ = size;
+}
+
+std::array<uint8_t, 32> Sha256Stream::Digest() {
+    const uint64_t bits = total_ * 8;
+    const uint8_t one = 0x80;
+    Add(&one, 1);
+    const uint8_t zero = 0;
+    while (pendingSize_ != 56) Add(&zero, 1);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    Add(length, 8);
     std::array<uint8_t, 32> out{};
     for (size_t i = 0; i < 8; ++i) {
-        out[4 * i] = static_cast<uint8_t>(h[i] >> 24);
-        out[4 * i + 1] = static_cast<uint8_t>(h[i] >> 16);
-        out[4 * i + 2] = static_cast<uint8_t>(h[i] >> 8);
-        out[4 * i + 3] = static_cast<uint8_t>(h[i]);
+        for (size_t j = 0; j < 4; ++j) out[4 * i + j] = static_cast<uint8_t>(state_[i] >> (24 - 8 * j));
     }
     return out;
+}
+
+std::string Sha256Stream::HexDigest() {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t byte : Digest()) {
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0xF]);
+    }
+    return out;
+}
+
+std::array<uint8_t, 32> Sha256(std::string_view data) {
+    Sha256Stream stream;
+    stream.Add(data.data(), data.size());
+    return stream.Digest();
 }
 
 std::string Base64(const uint8_t* data, size_t size) {

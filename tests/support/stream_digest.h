@@ -8,25 +8,11 @@
 #include <string>
 
 #include "host/record_stream.h"
+#include "host/sha256.h"
 
 namespace vwks::test {
 
-// Streaming SHA-256.
-class Sha256Stream {
-public:
-    Sha256Stream();
-    void Add(const void* bytes, size_t size);
-    // The digest as 64 lowercase hex digits; the stream is finished by it.
-    std::string HexDigest();
-
-private:
-    void Block(const uint8_t* block);
-
-    std::array<uint32_t, 8> state_;
-    uint8_t pending_[64] = {};
-    size_t pendingSize_ = 0;
-    uint64_t total_ = 0;
-};
+using doc::Sha256Stream;
 
 // The digest of a record stream: each record as kind, subkind, count and
 // data length (little-endian 16-bit), then its data bytes.
