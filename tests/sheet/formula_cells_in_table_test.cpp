@@ -7,8 +7,6 @@
 namespace vwks::test {
 namespace {
 
-constexpr uint8_t kGeneral = 0x71;
-
 // Version-1 formula data for 1+2: the two list offsets, then the code.
 Bytes OnePlusTwo() {
     const Bytes code = {5, 1, 0, 5, 2, 0, 9, 3};

@@ -142,6 +142,25 @@ inline StreamView ViewOf(const host::RecordStream& records) {
     return view;
 }
 
+// Version-1 format byte: general, protected.
+inline constexpr uint8_t kGeneral = 0x71;
+
+// One string per row: the cells' texts joined by "|"; a span above 1 is
+// written as "text*span".
+inline std::vector<std::string> Grid(const TableView& table) {
+    std::vector<std::string> rows;
+    for (const RowView& row : table.rows) {
+        std::string line;
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            if (i != 0) line += "|";
+            line += row.cells[i].text;
+            if (row.cells[i].span != 1) line += "*" + std::to_string(row.cells[i].span);
+        }
+        rows.push_back(line);
+    }
+    return rows;
+}
+
 // Runs a worksheet through the reference host (open, mark entry 0, run,
 // close) and expects a clean conversion.
 inline RunResult Convert(const Worksheet& ws, host::HostSettings settings) {

@@ -9,22 +9,6 @@
 namespace vwks::test {
 namespace {
 
-constexpr uint8_t kGeneral = 0x71;  // version-1 format byte: general
-
-std::vector<std::string> Grid(const TableView& table) {
-    std::vector<std::string> rows;
-    for (const RowView& row : table.rows) {
-        std::string line;
-        for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (i != 0) line += "|";
-            line += row.cells[i].text;
-            if (row.cells[i].span != 1) line += "*" + std::to_string(row.cells[i].span);
-        }
-        rows.push_back(line);
-    }
-    return rows;
-}
-
 void ExpectPositions(const TableView& table, unsigned columns) {
     EXPECT_TRUE(table.ended);
     for (size_t r = 0; r < table.rows.size(); ++r)

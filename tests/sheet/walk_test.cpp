@@ -9,24 +9,6 @@
 namespace vwks::test {
 namespace {
 
-constexpr uint8_t kGeneral = 0x71;  // version-1 format byte: general, protected
-
-// One string per row: the cells' texts joined by "|"; a span above 1 is
-// written as "text*span".
-std::vector<std::string> Grid(const TableView& table) {
-    std::vector<std::string> rows;
-    for (const RowView& row : table.rows) {
-        std::string line;
-        for (size_t i = 0; i < row.cells.size(); ++i) {
-            if (i != 0) line += "|";
-            line += row.cells[i].text;
-            if (row.cells[i].span != 1) line += "*" + std::to_string(row.cells[i].span);
-        }
-        rows.push_back(line);
-    }
-    return rows;
-}
-
 // Every row reaches the host with colCount positions counting spans, and
 // the table is ended.
 void ExpectWhole(const TableView& table, unsigned rows, unsigned columns) {
