@@ -81,16 +81,7 @@ void ReadAttributeRun(WorkArea& wa) {
         const uint16_t inside = ReadCellHeader(wa, format);
         // A record cut by the end of the file ends the run.
         if (wa.status != 0) break;
-        if (inside != 0 && (last == -1 || wa.cellCol > last)) {
-            last = wa.cellCol;
-            const uint32_t slot = ColumnSlot(wa, wa.cellCol);
-            if (slot < static_cast<uint32_t>(kMaxColumns)) {
-                ColumnCursor& cursor = wa.attrCursors[slot];
-                cursor.row = wa.cellRow;
-                SkipBytes(wa, -wa.recOffset);
-                cursor.position = HostGetPosition();
-            }
-        }
+        TakeRunCursor(wa, wa.attrCursors, inside, last);
         SkipRecordRest(wa);
         ReadRecordHeader(wa);
     } while (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES);

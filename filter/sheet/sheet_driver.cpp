@@ -119,20 +119,16 @@ void BuildCellCursors(WorkArea& wa) {
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
         if (wa.status != 0) break;
-        if (inside != 0 && (last == -1 || wa.cellCol > last)) {
-            last = wa.cellCol;
-            const uint32_t slot = ColumnSlot(wa, wa.cellCol);
-            if (slot < static_cast<uint32_t>(kMaxColumns)) {
-                ColumnCursor& cursor = wa.cellCursors[slot];
-                cursor.row = wa.cellRow;
-                cursor.opcode = wa.recType;
-                cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
-                cursor.placeKnown = wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
-                cursor.format = format;
-                cursor.page = static_cast<uint8_t>(wa.cellPage);
-                SkipBytes(wa, -wa.recOffset);
-                cursor.position = HostGetPosition();
-            }
+        if (ColumnCursor* cursor = TakeRunCursor(wa, wa.cellCursors, inside, last)) {
+            // What the conversion of the cell would read again: the body
+            // length (offset and remainder move together, so the step back
+            // keeps it) and, when read whole, the cell header's fields.
+            cursor->opcode = wa.recType;
+            cursor->length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
+            cursor->placeKnown =
+                wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
+            cursor->format = format;
+            cursor->page = static_cast<uint8_t>(wa.cellPage);
         }
         const uint16_t previous = wa.recType;
         SkipRecordRest(wa);

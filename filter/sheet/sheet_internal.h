@@ -79,6 +79,24 @@ inline uint32_t ColumnSlot(const WorkArea& wa, uint32_t column) {
     return slot < static_cast<uint32_t>(kMaxColumns) ? slot : kMaxColumns;
 }
 
+// In a run of cell or attribute records whose header fields have just been
+// read, the first record of each column (columns increasing) takes that
+// column's cursor: it gets the record's row and the position of its header,
+// where the file is left. Returns the cursor, or null when the record takes
+// none.
+inline ColumnCursor* TakeRunCursor(WorkArea& wa, ColumnCursor (&cursors)[kMaxColumns],
+                                   uint16_t inside, int32_t& last) {
+    if (inside == 0 || (last != -1 && wa.cellCol <= last)) return nullptr;
+    last = wa.cellCol;
+    const uint32_t slot = ColumnSlot(wa, wa.cellCol);
+    if (slot >= static_cast<uint32_t>(kMaxColumns)) return nullptr;
+    ColumnCursor& cursor = cursors[slot];
+    cursor.row = wa.cellRow;
+    SkipBytes(wa, -wa.recOffset);
+    cursor.position = HostGetPosition();
+    return &cursor;
+}
+
 // Columns of the extent that the 64-entry column tables hold.
 inline uint32_t TableColumns(const WorkArea& wa) {
     return wa.colCount < kMaxColumns ? wa.colCount : static_cast<uint32_t>(kMaxColumns);
