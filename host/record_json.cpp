@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_number.h"
 #include "host/record_decoder.h"
 #include "host/render.h"
 #include "host/text_units.h"
@@ -12,12 +13,6 @@ namespace vwks::doc {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json Number(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    return v;
-}
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
@@ -82,7 +77,7 @@ struct Fields {
         j["span"] = r.span;
         j["alignment"] = r.alignment;
         j["flags"] = r.flags;
-        j["value"] = r.value ? Number(*r.value) : Json(nullptr);
+        j["value"] = r.value ? JsonNumber(*r.value) : Json(nullptr);
         j["format_word"] = r.formatWord;
         j["shading"] = r.shading ? Json(ColourHex(*r.shading)) : Json(nullptr);
         j["lines"] = {{"left", r.lines[EDGE_LEFT]},

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/json_number.h"
 #include "host/record_decoder.h"
 #include "host/render.h"
 
@@ -11,12 +12,6 @@ namespace vwks::doc {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json Number(double v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    return v;
-}
 
 Json ColourJson(const std::optional<Colour>& c) { return c ? Json(ColourHex(*c)) : Json(nullptr); }
 
@@ -78,7 +73,7 @@ Json TokenJson(const FormulaToken& t) {
     j["text"] = t.text;
     switch (t.role) {
         case TokenRole::Number:
-            j["value"] = Number(*t.number);
+            j["value"] = JsonNumber(*t.number);
             j["number_text"] = t.numberText;
             break;
         case TokenRole::String:
@@ -121,7 +116,7 @@ Json CellJson(const Document& doc, const Row& row, const Cell& c) {
     j["edges"] = std::move(edges);
     j["shading"] = ColourJson(c.shading);
     j["format"] = FormatJson(c.format);
-    j["value"] = c.value ? Number(*c.value) : Json(nullptr);
+    j["value"] = c.value ? JsonNumber(*c.value) : Json(nullptr);
     j["text"] = c.text;
     j["font"] = c.font;
     j["colour"] = ColourJson(c.colour);
