@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/document_builder.h"
-#include "host/record_json.h"
-#include "host/render.h"
-#include "host/text_units.h"
+#include "document/document_builder.h"
+#include "document/record_json.h"
+#include "document/render.h"
+#include "document/text_units.h"
 
 #ifndef VWKS_VERSION
 #define VWKS_VERSION "0"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/document.h"
+#include "document/document.h"
 
 #ifndef VWKS_INSTALLED_FILTER
 #define VWKS_INSTALLED_FILTER "../lib/libvwksfilter.so.0"

@@ -9,7 +9,7 @@
 #include "driver/host_interface.h"
 #include "formula/formula_tables.h"
 #include "formula/translator.h"
-#include "host/formula_text.h"
+#include "document/formula_text.h"
 #include "settings/named_ranges.h"
 #include "support/test_host.h"
 

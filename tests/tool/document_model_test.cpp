@@ -1,9 +1,9 @@
 // The record decoder and the document builder on hand-built record streams.
 #include <gtest/gtest.h>
 
-#include "host/document_builder.h"
-#include "host/record_decoder.h"
-#include "host/render.h"
+#include "document/document_builder.h"
+#include "document/record_decoder.h"
+#include "document/render.h"
 #include "tool/record_makers.h"
 
 namespace vwks::doc {

@@ -1,7 +1,7 @@
 // Formula token streams to tokens and infix text.
 #include <gtest/gtest.h>
 
-#include "host/formula_text.h"
+#include "document/formula_text.h"
 #include "tool/record_makers.h"
 
 namespace vwks::doc {

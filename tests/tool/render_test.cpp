@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/document_builder.h"
-#include "host/render.h"
+#include "document/document_builder.h"
+#include "document/render.h"
 #include "host/sha256.h"
 #include "tool/record_makers.h"
 

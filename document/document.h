@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/formula_text.h"
+#include "document/formula_text.h"
 
 namespace vwks::doc {
 

@@ -1,4 +1,4 @@
-#include "host/document.h"
+#include "document/document.h"
 
 namespace vwks::doc {
 

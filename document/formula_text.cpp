@@ -1,10 +1,10 @@
-#include "host/formula_text.h"
+#include "document/formula_text.h"
 
 #include <array>
 #include <cstring>
 
-#include "host/document.h"
-#include "host/text_units.h"
+#include "document/document.h"
+#include "document/text_units.h"
 
 namespace vwks::doc {
 namespace {

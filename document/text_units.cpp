@@ -1,4 +1,4 @@
-#include "host/text_units.h"
+#include "document/text_units.h"
 
 namespace vwks::doc {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/document.h"
+#include "document/document.h"
 
 namespace vwks::doc {
 

@@ -1,4 +1,4 @@
-#include "host/record_decoder.h"
+#include "document/record_decoder.h"
 
 #include <cstring>
 

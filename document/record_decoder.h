@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/document.h"
+#include "document/document.h"
 #include "host/record_stream.h"
 
 namespace vwks::doc {

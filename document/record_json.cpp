@@ -1,13 +1,13 @@
-#include "host/record_json.h"
+#include "document/record_json.h"
 
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "host/json_number.h"
-#include "host/record_decoder.h"
-#include "host/render.h"
-#include "host/text_units.h"
+#include "document/json_number.h"
+#include "document/record_decoder.h"
+#include "document/render.h"
+#include "document/text_units.h"
 
 namespace vwks::doc {
 namespace {

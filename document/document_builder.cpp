@@ -1,10 +1,10 @@
-#include "host/document_builder.h"
+#include "document/document_builder.h"
 
 #include <cstring>
 #include <variant>
 
-#include "host/record_decoder.h"
-#include "host/text_units.h"
+#include "document/record_decoder.h"
+#include "document/text_units.h"
 
 namespace vwks::doc {
 namespace {

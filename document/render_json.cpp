@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/json_number.h"
-#include "host/record_decoder.h"
-#include "host/render.h"
+#include "document/json_number.h"
+#include "document/record_decoder.h"
+#include "document/render.h"
 
 namespace vwks::doc {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <map>
 
-#include "host/render.h"
+#include "document/render.h"
 #include "host/sha256.h"
 
 namespace vwks::doc {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/render.h"
+#include "document/render.h"
 
 namespace vwks::doc {
 

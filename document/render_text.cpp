@@ -2,8 +2,8 @@
 // letters as a worksheet shows them.
 #include <algorithm>
 
-#include "host/render.h"
-#include "host/text_units.h"
+#include "document/render.h"
+#include "document/text_units.h"
 
 namespace vwks::doc {
 namespace {

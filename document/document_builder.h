@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/document.h"
+#include "document/document.h"
 #include "host/record_stream.h"
 
 namespace vwks::doc {

@@ -1,6 +1,6 @@
 // One table as CSV (RFC 4180): every row of the table, every column of the
 // row, the cells' display texts; CRLF line ends.
-#include "host/render.h"
+#include "document/render.h"
 
 namespace vwks::doc {
 namespace {
