@@ -1,10 +1,10 @@
 #include "display/number_format.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "display/bit_copy.h"
 #include "display/number_digits.h"
 #include "display/number_flags.h"
 #include "display/power_of_ten.h"
@@ -52,14 +52,14 @@ int GeneralDecimals(uint32_t flags, bool negative, int E, uint16_t& mode) {
 // terminating 0 may take; returns the pointer to that 0.
 char* BuildNumber(char* out, char* limit, const double& value, uint16_t separators,
                   uint32_t flags) {
-    const uint64_t bits = std::bit_cast<uint64_t>(value);
+    const uint64_t bits = DoubleBits(value);
     // Infinities and not-a-number have no digits: the text is empty.
     if ((bits & kExponentField) == kExponentField) {
         *out = 0;
         return out;
     }
     const bool negative = (bits & kSignBit) != 0;
-    double v = std::bit_cast<double>(bits & ~kSignBit);
+    double v = BitsDouble(bits & ~kSignBit);
     const uint32_t displayClass = flags & NF_CLASS;
     const bool currency = (flags & NF_CURRENCY) != 0;
     const bool currencyAfter = (flags & NF_CURRENCY_AFTER) != 0;
@@ -103,7 +103,7 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
     int E = 0;
     if (v != 0.0) {
         if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
-            (std::bit_cast<uint64_t>(v) & kExponentField) != 0) {
+            (DoubleBits(v) & kExponentField) != 0) {
             E = ReduceMagnitude(v, 0x3FF0);
             if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
                 v /= 10.0;
@@ -142,7 +142,7 @@ char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t sep
     // it receives as much of the text as it holds, the characters past its
     // end being dropped as they come. Otherwise the text is made aside and
     // as much of it as fits is copied.
-    const uint64_t magnitudeBits = std::bit_cast<uint64_t>(value) & ~kSignBit;
+    const uint64_t magnitudeBits = DoubleBits(value) & ~kSignBit;
     if (capacity >= kNumberTextMax || magnitudeBits < kDirectMagnitudeLimit) {
         const size_t room = std::min(capacity, kNumberTextMax);
         return BuildNumber(out, out + room - 1, value, separators, flags);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "display/bit_copy.h"
+
 namespace vwks {
 
 namespace {
@@ -131,8 +133,8 @@ int ReduceMagnitude(double& value, uint16_t base) {
             ScaleByPowerOfTen(value, -k);
         }
         // An odd bit pattern moves up one unit in the last place.
-        uint64_t bits = std::bit_cast<uint64_t>(value);
-        if ((bits & 1) != 0) value = std::bit_cast<double>(bits + 1);
+        uint64_t bits = DoubleBits(value);
+        if ((bits & 1) != 0) value = BitsDouble(bits + 1);
     }
     return total;
 }

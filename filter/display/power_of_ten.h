@@ -1,14 +1,15 @@
 // Scaling doubles by powers of ten for the number formatter.
 #pragma once
 
-#include <bit>
 #include <cstdint>
+
+#include "display/bit_copy.h"
 
 namespace vwks {
 
 // The top 16 bits of a double: sign, 11-bit exponent, top four fraction bits.
 inline uint16_t Top16(double value) {
-    return static_cast<uint16_t>(std::bit_cast<uint64_t>(value) >> 48);
+    return static_cast<uint16_t>(DoubleBits(value) >> 48);
 }
 
 // Multiplies value by 10^k: exactly from a table for -9..9, through
