@@ -24,12 +24,16 @@ inline constexpr uint16_t RANGE_SELECTED = 0x4000;
 inline constexpr uint16_t RANGE_LAST = 0x8000;
 
 // One block of the worksheet (active range, named range or print range),
-// 36 bytes in the pool; the list is linked newest last.
+// 36 bytes in the pool; the list is linked newest last. The link has an
+// eight-byte slot on every build, so a 32-bit build takes the same pool bytes.
 struct __attribute__((packed)) BlockEntry {
     uint8_t name[16];
     CellAddress first;
     CellAddress last;
-    BlockEntry* link;
+    union {
+        BlockEntry* link;
+        uint64_t linkSlot;
+    };
 };
 static_assert(sizeof(BlockEntry) == 36);
 
