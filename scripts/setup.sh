@@ -2,7 +2,8 @@
 # Installs what vwks needs to build and test, from Debian's packages, where missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev nlohmann-json3-dev pkg-config binutils)
+          libbenchmark-dev libcli11-dev nlohmann-json3-dev pkg-config binutils
+          nettle-dev help2man bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
