@@ -7,9 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "tool/session.h"
+#include "api/session.h"
 
 namespace vwks::tool {
+
+using api::DescribeRange;
+using api::Failure;
+using api::FindFilter;
+using api::HostOptions;
+using api::Session;
 
 enum class Format { Html, Json, Csv, Text };
 

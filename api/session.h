@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/reference_host.h"
-#include "tool/exit_codes.h"
+#include "vwks/exit_codes.h"
 
-namespace vwks::tool {
+namespace vwks::api {
 
 struct HostOptions {
     std::optional<uint16_t> formatId;  // none: from the file's first record
@@ -30,8 +30,8 @@ struct Failure {
 // The host's option word for the column limit and formula mode.
 uint32_t OptionWord(const HostOptions& options);
 
-// The library the command loads: $VWKS_FILTER, else the one installed beside
-// the command, else the one built with it.
+// The filter library a conversion loads: $VWKS_FILTER, else the one installed
+// beside the running program, else the one built with this library.
 std::string FindFilter();
 
 class Session {
@@ -74,4 +74,4 @@ private:
 // A range as "B2..D9 on page 1" or "B2..D9 on pages 1-3" (pages from 1).
 std::string DescribeRange(const host::RangeBounds& range);
 
-}  // namespace vwks::tool
+}  // namespace vwks::api

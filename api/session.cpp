@@ -1,4 +1,4 @@
-#include "tool/session.h"
+#include "api/session.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #define VWKS_INSTALLED_FILTER "../lib/libvwksfilter.so.0"
 #endif
 
-namespace vwks::tool {
+namespace vwks::api {
 namespace {
 
 constexpr uint16_t STATUS_BAD_FORMAT = 0x8202;
@@ -189,4 +189,4 @@ void Session::Close() {
     if (conversion_) conversion_->Close();
 }
 
-}  // namespace vwks::tool
+}  // namespace vwks::api

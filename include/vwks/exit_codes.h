@@ -1,8 +1,9 @@
-// The command's exit codes, one for each way a file can fail
-// (docs/exit-codes.md lists them for users).
+// The classes of failure of a conversion, one for each way a file can fail.
+// They are the exit codes of the vwks command (docs/exit-codes.md lists them
+// for users) and the classes of vwks::Error.
 #pragma once
 
-namespace vwks::tool {
+namespace vwks {
 
 enum ExitCode : int {
     EXIT_OK = 0,
@@ -19,4 +20,4 @@ enum ExitCode : int {
     EXIT_NO_SUCH_RANGE = 11, // the named range or page asked for does not exist
 };
 
-}  // namespace vwks::tool
+}  // namespace vwks
