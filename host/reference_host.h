@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <vwks/wcvt_filter.h>
+
 #include "host/record_stream.h"
 
 namespace vwks::host {
 
-using EntryFunction = uint16_t (*)(uint8_t* driverBlock);
+using EntryFunction = VwksEntry;
 
 // Statuses the reference host itself returns from its services.
 inline constexpr uint16_t HOST_READ_PAST_END = 0x2001;     // a read past the end of the file
@@ -35,9 +37,9 @@ inline constexpr uint16_t HOST_NO_INPUT = 0x2009;          // no file to convert
 inline constexpr uint16_t HOST_NOT_OPEN = 0x200A;          // an entry called out of order
 
 // Flags in the last page word of a range.
-inline constexpr uint16_t HOST_RANGE_PAGE_MASK = 0x01FF;
-inline constexpr uint16_t HOST_RANGE_SELECTED = 0x4000;
-inline constexpr uint16_t HOST_RANGE_LAST = 0x8000;
+inline constexpr uint16_t HOST_RANGE_PAGE_MASK = VWKS_RANGE_PAGE_MASK;
+inline constexpr uint16_t HOST_RANGE_SELECTED = VWKS_RANGE_SELECTED;
+inline constexpr uint16_t HOST_RANGE_LAST = VWKS_RANGE_LAST;
 
 struct HostSettings {
     uint16_t formatId = 836;            // 836 or 837: version 1; 838: version 2
@@ -192,8 +194,10 @@ public:
     // Changes the code page seen by the filter and by the character service.
     void SetCodePage(uint16_t codePage);
 
+    // What the character service gives for a code it cannot convert.
+    static constexpr uint16_t kReplacementCharacter = 0xFFFD;
     // Converts one code of the given code page to a host character as the
-    // character service does (U+FFFD when it has no single unit).
+    // character service does (kReplacementCharacter when it has no single unit).
     static uint16_t ConvertCharacter(uint16_t codePage, uint16_t code);
 
     // The library the host loads by default.
@@ -221,16 +225,19 @@ private:
     EntryFunction initEntry_ = nullptr;
     void* library_ = nullptr;
 
-    uint8_t driverBlock_[112] = {};
-    uint8_t formatRecord_[40] = {};
-    uint8_t optionsRecord_[38] = {};
-    uint8_t outputRecord_[12] = {};
+    // The conversion whose filter entry is running: the services have no
+    // other way to reach it, since most of them take no context argument.
+    static Conversion* active_;
+
+    uint8_t driverBlock_[VWKS_DRIVER_BLOCK_SIZE] = {};
+    uint8_t formatRecord_[VWKS_FORMAT_RECORD_SIZE] = {};
+    uint8_t optionsRecord_[VWKS_OPTIONS_RECORD_SIZE] = {};
+    uint8_t outputRecord_[VWKS_OUTPUT_RECORD_SIZE] = {};
     // The data buffer with guard bytes on both sides (kGuard each).
     static constexpr size_t kGuard = 64;
     std::vector<uint8_t> outputData_;
-    uint8_t dateTimeRecord_[107] = {};
-    std::vector<std::u16string> monthNames_;
-    uint8_t services_[392] = {};
+    uint8_t dateTimeRecord_[VWKS_DATE_TIME_RECORD_SIZE] = {};
+    uint8_t services_[VWKS_HOST_SERVICES_SIZE] = {};
     uint64_t handle_ = 0;
 
     std::unique_ptr<Input> input_;
@@ -259,8 +266,7 @@ private:
     uint16_t openStatus_ = HOST_NOT_OPEN;
 };
 
-// Text helpers shared by the host's users.
+// Text helper shared by the host's users.
 std::string Utf16ToUtf8(const std::u16string& text);
-std::u16string Utf8ToUtf16(const std::string& text);
 
 }  // namespace vwks::host

@@ -53,13 +53,27 @@ uint16_t WcvtDrvrInitFr(uint8_t *driverBlock);
 #define VWKS_OR_DATA 4      /* pointer: the data buffer */
 #define VWKS_OUTPUT_RECORD_SIZE 12
 #define VWKS_OUTPUT_DATA_SIZE 1090  /* exactly; zero-filled when handed over */
+
+/* ---- date/time record ------------------------------------------------------ */
 #define VWKS_DT_MONTH_NAMES 11      /* twelve pointers to 0-ended 16-bit names */
+#define VWKS_DATE_TIME_RECORD_SIZE 107
 
 /* ---- named-range table (written by the filter at open) -------------------- */
 /* count entries of 16 bytes: +0 pointer to 17 host characters (16 + a 0),
  * +8 pointer to a RangeBounds of six u16: first row, first column, first
  * page, last row, last column, last page word. Mark the range to convert by
  * setting VWKS_RANGE_SELECTED in its last page word before the run entry. */
+#define VWKS_NR_NAME 0            /* pointer: the entry's name */
+#define VWKS_NR_BOUNDS 8          /* pointer: its RangeBounds list */
+#define VWKS_NR_ENTRY_SIZE 16
+#define VWKS_NR_NAME_UNITS 16     /* host characters of a name before its 0 */
+#define VWKS_RB_FIRST_ROW 0       /* u16 words of one RangeBounds */
+#define VWKS_RB_FIRST_COLUMN 2
+#define VWKS_RB_FIRST_PAGE 4
+#define VWKS_RB_LAST_ROW 6
+#define VWKS_RB_LAST_COLUMN 8
+#define VWKS_RB_LAST_PAGE_WORD 10
+#define VWKS_RANGE_BOUNDS_SIZE 12 /* a list runs through the range with RANGE_LAST */
 #define VWKS_RANGE_PAGE_MASK 0x01FFu
 #define VWKS_RANGE_SELECTED 0x4000u
 #define VWKS_RANGE_LAST 0x8000u

@@ -1,0 +1,57 @@
+// Setting a conversion's input: a file is read whole into memory unless it is
+// very large.
+#include "host/file_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vwks::host {
+
+namespace {
+
+// Files up to this size are read into memory when they are set as input.
+constexpr uint64_t kWholeFileLimit = uint64_t{256} << 20;
+
+}  // namespace
+
+bool Conversion::SetInputFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size <= kWholeFileLimit) {
+        // Read whole: the services then copy from memory, not one system
+        // call per byte.
+        std::vector<uint8_t> bytes(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        close(fd);
+        bytes.resize(done);
+        input_ = std::make_unique<Input>(std::move(bytes));
+    } else {
+        input_ = std::make_unique<Input>(fd, size);
+    }
+    position_ = 0;
+    return true;
+}
+
+void Conversion::SetInputBytes(std::vector<uint8_t> bytes) {
+    input_ = std::make_unique<Input>(std::move(bytes));
+    position_ = 0;
+}
+
+uint64_t Conversion::InputSize() const { return input_ ? input_->Size() : 0; }
+
+}  // namespace vwks::host

@@ -1,0 +1,239 @@
+// The host services: file reads and positions, record writes, memory,
+// characters and text, as the filter calls them.
+#include "host/host_services.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/byte_fields.h"
+#include "host/file_input.h"
+
+namespace vwks::host {
+
+void Conversion::Services::Install(uint8_t* table) {
+    auto slot = [table](size_t offset, auto function) { Store(table, offset, function); };
+    slot(VWKS_HS_GET_POSITION, static_cast<VwksGetPosition>(&GetPosition));
+    slot(VWKS_HS_SET_POSITION, static_cast<VwksSetPosition>(&SetPosition));
+    slot(VWKS_HS_READ_BYTE, static_cast<VwksReadByte>(&ReadByte));
+    slot(VWKS_HS_READ_WORD, static_cast<VwksReadWord>(&ReadWord));
+    slot(VWKS_HS_READ_DWORD, static_cast<VwksReadDword>(&ReadDword));
+    slot(VWKS_HS_SKIP, static_cast<VwksSkip>(&Skip));
+    slot(VWKS_HS_ZERO, static_cast<VwksZero>(&Zero));
+    slot(VWKS_HS_WRITE_RECORD, static_cast<VwksWriteRecord>(&WriteRecord));
+    slot(VWKS_HS_COPY_BYTES, static_cast<VwksCopyBytes>(&CopyBytes));
+    slot(VWKS_HS_COMPARE_BYTES, static_cast<VwksCompareBytes>(&CompareBytes));
+    slot(VWKS_HS_CHARACTER, static_cast<VwksCharacter>(&Character));
+    slot(VWKS_HS_ALLOCATE, static_cast<VwksAllocate>(&Allocate));
+    slot(VWKS_HS_RELEASE, static_cast<VwksRelease>(&Release));
+    slot(VWKS_HS_COMPLETE_FONT, static_cast<VwksCompleteFont>(&CompleteFont));
+    slot(VWKS_HS_UNIT_LENGTH, static_cast<VwksUnitLength>(&UnitLength));
+    slot(VWKS_HS_COPY_UNITS, static_cast<VwksCopyUnits>(&CopyUnits));
+    slot(VWKS_HS_DIGITS, static_cast<VwksDigits>(&Digits));
+}
+
+// The active conversion, if the handle is its own.
+Conversion* Conversion::Services::ForHandle(uint64_t handle) {
+    Conversion* c = active_;
+    if (c == nullptr) return nullptr;
+    if (handle != c->handle_) {
+        c->Violation("file service called with an unknown handle");
+        return nullptr;
+    }
+    return c;
+}
+
+Conversion* Conversion::Services::ForDriverBlock(uint8_t* driverBlock) {
+    Conversion* c = active_;
+    if (c == nullptr) return nullptr;
+    if (driverBlock != c->driverBlock_) {
+        c->Violation("service called with a foreign DriverBlock");
+        return nullptr;
+    }
+    return c;
+}
+
+uint16_t Conversion::Services::GetPosition(uint64_t handle, uint32_t* out, uint16_t mode) {
+    Conversion* c = ForHandle(handle);
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.getPositions;
+    if (mode != 1) c->Violation("get-position with a mode other than 1");
+    Store<uint32_t>(out, 0, static_cast<uint32_t>(c->position_));
+    return 0;
+}
+
+uint16_t Conversion::Services::SetPosition(uint64_t handle, uint32_t position, uint16_t mode) {
+    Conversion* c = ForHandle(handle);
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.setPositions;
+    if (mode != 1) c->Violation("set-position with a mode other than 1");
+    c->position_ = position;
+    return position <= c->InputSize() ? 0 : HOST_SEEK_OUTSIDE;
+}
+
+uint16_t Conversion::Services::ReadByte(uint64_t handle, uint8_t* out) {
+    Conversion* c = ForHandle(handle);
+    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<1>(out);
+}
+
+uint16_t Conversion::Services::ReadWord(uint64_t handle, uint16_t* out) {
+    Conversion* c = ForHandle(handle);
+    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<2>(out);
+}
+
+uint16_t Conversion::Services::ReadDword(uint64_t handle, uint32_t* out) {
+    Conversion* c = ForHandle(handle);
+    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<4>(out);
+}
+
+uint16_t Conversion::Services::Skip(uint64_t handle, int16_t count) {
+    Conversion* c = ForHandle(handle);
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.skips;
+    c->position_ += count;
+    const bool inside = c->position_ >= 0 && static_cast<uint64_t>(c->position_) <= c->InputSize();
+    return inside ? 0 : HOST_SEEK_OUTSIDE;
+}
+
+void Conversion::Services::Zero(void* bytes, uint16_t length) {
+    if (length != 0) std::memset(bytes, 0, length);
+}
+
+uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkind, uint16_t length,
+                            uint16_t count) {
+    Conversion* c = ForDriverBlock(driverBlock);
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.writes;
+    if (c->checks_) c->CheckWrite(subkind, length, count);
+    const uint8_t* header = c->outputRecord_;
+    if (Load<uint8_t*>(header, VWKS_OR_DATA) != c->Data()) {
+        c->Violation("OutputRecord data pointer changed");
+        return HOST_BAD_CALL;
+    }
+    if (length > VWKS_OUTPUT_DATA_SIZE) {
+        c->Violation("record length " + std::to_string(length) + " past the data buffer");
+        return HOST_BAD_CALL;
+    }
+    if (header[1] != subkind) c->Violation("subkind argument differs from the header");
+    if (Load<uint16_t>(header, 2) != count) c->Violation("count argument differs from the header");
+    if (c->writeFault_.Hits(c->counts_.writes)) return HOST_INJECTED_WRITE;
+    if (c->outputLimit_ != 0 && c->outputBytes_ + length > c->outputLimit_)
+        return HOST_OUTPUT_LIMIT;
+
+    // A sink gets the same record each time, refilled, so that a long
+    // conversion makes no allocation per record.
+    Record kept;
+    Record& record = c->sink_ ? c->sinkRecord_ : kept;
+    record.kind = header[0];
+    record.subkind = static_cast<uint8_t>(subkind);
+    record.count = count;
+    record.data.assign(c->Data(), c->Data() + length);
+    c->outputBytes_ += length;
+    if (c->sink_) return c->sink_(record);
+    c->records_.push_back(std::move(record));
+    return 0;
+}
+
+void Conversion::Services::CopyBytes(void* destination, const void* source, uint16_t count) {
+    if (count != 0) std::memmove(destination, source, count);
+}
+
+int16_t Conversion::Services::CompareBytes(const void* a, const void* b, uint16_t count) {
+    if (count == 0) return 0;
+    const int result = std::memcmp(a, b, count);
+    return static_cast<int16_t>(result < 0 ? -1 : result > 0 ? 1 : 0);
+}
+
+uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
+    Conversion* c = ForDriverBlock(driverBlock);
+    if (c == nullptr) return kReplacementCharacter;
+    ++c->counts_.characters;
+    if (c->settings_.keepCharacterCodes) c->characterCodes_.push_back(code);
+    return ConvertCharacter(Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE), code);
+}
+
+uint16_t Conversion::Services::Allocate(void** variable, uint16_t size) {
+    Conversion* c = active_;
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.allocations;
+    MemoryEvent event;
+    event.allocate = true;
+    event.size = size;
+    if (c->allocationFault_.Hits(c->counts_.allocations)) {
+        event.status = HOST_OUT_OF_MEMORY;
+        c->memoryEvents_.push_back(event);
+        return HOST_OUT_OF_MEMORY;
+    }
+    void* block = std::calloc(size == 0 ? 1 : size, 1);
+    if (block == nullptr) {
+        event.status = HOST_OUT_OF_MEMORY;
+        c->memoryEvents_.push_back(event);
+        return HOST_OUT_OF_MEMORY;
+    }
+    std::memcpy(variable, &block, sizeof block);
+    c->live_[block] = size;
+    event.block = block;
+    c->memoryEvents_.push_back(event);
+    return 0;
+}
+
+uint16_t Conversion::Services::Release(void** variable, void* block) {
+    Conversion* c = active_;
+    if (c == nullptr) return HOST_BAD_CALL;
+    ++c->counts_.releases;
+    void* held = nullptr;
+    std::memcpy(&held, variable, sizeof held);
+    auto found = c->live_.find(held);
+    if (found == c->live_.end()) {
+        c->Violation("release of a block the host did not hand out");
+        MemoryEvent event;
+        event.allocate = false;
+        event.block = held;
+        event.status = HOST_BAD_CALL;
+        c->memoryEvents_.push_back(event);
+        return HOST_BAD_CALL;
+    }
+    if (block != held) c->Violation("release with a block other than the variable's");
+    MemoryEvent event;
+    event.allocate = false;
+    event.size = found->second;
+    event.block = held;
+    c->memoryEvents_.push_back(event);
+    c->live_.erase(found);
+    std::free(held);
+    void* null = nullptr;
+    std::memcpy(variable, &null, sizeof null);
+    return 0;
+}
+
+void Conversion::Services::CompleteFont(uint8_t* dataBuffer) {
+    Conversion* c = active_;
+    if (c == nullptr) return;
+    ++c->counts_.fonts;
+    if (dataBuffer != c->Data()) c->Violation("font service given another buffer");
+}
+
+uint16_t Conversion::Services::UnitLength(const uint16_t* text) {
+    uint16_t n = 0;
+    while (n < 0xFFFF && Load<uint16_t>(text, 2u * n) != 0) ++n;
+    return n;
+}
+
+void Conversion::Services::CopyUnits(uint16_t* destination, const uint16_t* source, uint16_t count) {
+    if (count != 0) std::memmove(destination, source, 2u * count);
+}
+
+void Conversion::Services::Digits(uint32_t value, uint16_t* destination, uint16_t radix) {
+    if (radix < 2 || radix > 36) radix = 10;
+    char digits[33];
+    size_t n = 0;
+    do {
+        const uint32_t d = value % radix;
+        digits[n++] = static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10));
+        value /= radix;
+    } while (value != 0);
+    for (size_t i = 0; i < n; ++i)
+        Store<uint16_t>(destination, 2 * i, static_cast<uint16_t>(digits[n - 1 - i]));
+    Store<uint16_t>(destination, 2 * n, 0);
+}
+
+}  // namespace vwks::host
