@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/range_text.h"
 
 #ifndef VWKS_INSTALLED_FILTER
 #define VWKS_INSTALLED_FILTER "../lib/libvwksfilter.so.0"
@@ -58,13 +59,12 @@ std::string FindFilter() {
     return host::Conversion::DefaultFilterPath();
 }
 
-std::string DescribeRange(const host::RangeBounds& r) {
-    std::string text = doc::CellName(r.firstCol, r.firstRow) + ".." + doc::CellName(r.lastCol, r.lastRow);
-    const unsigned first = (r.firstPage & host::HOST_RANGE_PAGE_MASK) + 1u, last = r.LastPage() + 1u;
-    text += first == last ? " on page " + std::to_string(first)
-                          : " on pages " + std::to_string(first) + "-" + std::to_string(last);
-    return text;
+doc::RangeRef RangeOf(const host::RangeBounds& r) {
+    return {r.firstRow, r.firstCol, static_cast<uint16_t>(r.firstPage & host::HOST_RANGE_PAGE_MASK),
+            r.lastRow, r.lastCol, r.LastPage()};
 }
+
+std::string DescribeRange(const host::RangeBounds& r, bool withPages) { return doc::RangeText(RangeOf(r), withPages); }
 
 Session::Session(std::string path, const HostOptions& options) : path_(std::move(path)), options_(options) {}
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "host/reference_host.h"
 #include "vwks/exit_codes.h"
 
@@ -71,7 +72,10 @@ private:
     uint16_t originRow_ = 0, originCol_ = 0, originPage_ = 0;
 };
 
-// A range as "B2..D9 on page 1" or "B2..D9 on pages 1-3" (pages from 1).
-std::string DescribeRange(const host::RangeBounds& range);
+// The range of a named-range entry, its page flags taken off.
+doc::RangeRef RangeOf(const host::RangeBounds& range);
+// A range as "B2:D9", or with its pages "B2:D9 on page 1", "B2:D9 on pages
+// 1-3" (document/range_text.h); a worksheet of several pages names them.
+std::string DescribeRange(const host::RangeBounds& range, bool withPages);
 
 }  // namespace vwks::api

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "document/json_number.h"
+#include "document/range_text.h"
 #include "document/record_decoder.h"
 #include "document/render.h"
 
@@ -144,7 +145,7 @@ Json CellJson(const Document& doc, const Row& row, const Cell& c) {
     return j;
 }
 
-Json RangeJson(const DocumentRange& r) {
+Json RangeJson(const DocumentRange& r, bool withPages) {
     Json j;
     j["index"] = r.index;
     j["name"] = r.name;
@@ -157,7 +158,8 @@ Json RangeJson(const DocumentRange& r) {
     last["page"] = r.range.lastPage;
     j["first"] = std::move(first);
     j["last"] = std::move(last);
-    j["a1"] = CellName(r.range.firstCol, r.range.firstRow) + ".." + CellName(r.range.lastCol, r.range.lastRow);
+    j["a1"] = CellsText(r.range.firstCol, r.range.firstRow, r.range.lastCol, r.range.lastRow);
+    j["range"] = RangeText(r.range, withPages);
     j["converted"] = r.converted;
     return j;
 }
@@ -220,7 +222,7 @@ std::string RenderJson(const Document& doc, const RenderOptions&) {
     j["line_styles"] = std::move(styles);
 
     Json ranges = Json::array();
-    for (const DocumentRange& r : doc.ranges) ranges.push_back(RangeJson(r));
+    for (const DocumentRange& r : doc.ranges) ranges.push_back(RangeJson(r, doc.version == 2));
     j["named_ranges"] = std::move(ranges);
 
     Json tables = Json::array();

@@ -164,7 +164,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
             j["name"] = ranges[i].utf8;
             if (!ranges[i].ranges.empty()) {
                 const host::RangeBounds& r = ranges[i].ranges.front();
-                j["range"] = DescribeRange(r);
+                j["range"] = DescribeRange(r, session.Version() == 2);
                 j["first"] = {{"row", r.firstRow}, {"column", r.firstCol}, {"page", r.firstPage}};
                 j["last"] = {{"row", r.lastRow}, {"column", r.lastCol}, {"page", r.LastPage()}};
             }
@@ -186,7 +186,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
         std::string idx = std::to_string(i);
         out.output += idx + std::string(7 - std::min<size_t>(idx.size(), 6), ' ') + names[i] +
                       std::string(nameWidth - doc::Utf8Length(names[i]) + 2, ' ');
-        out.output += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front());
+        out.output += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front(), session.Version() == 2);
         out.output += "\n";
     }
     return out;

@@ -197,8 +197,8 @@ TEST_F(Command, RangesListsTheNamedRangeTable) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out,
               "index  name            range\n"
-              "0      (active range)  A1..B3 on page 1\n"
-              "1      TOTAL           B1..B2 on page 1\n");
+              "0      (active range)  A1:B3\n"
+              "1      TOTAL           B1:B2\n");
     ProgramResult j = Vwks({"ranges", in, "--json"});
     auto list = nlohmann::json::parse(j.out);
     ASSERT_EQ(list.size(), 2u);
