@@ -2,43 +2,14 @@
 
 #include <cstring>
 
+#include "host/record_shapes.h"
+
 namespace vwks::doc {
 namespace {
 
-struct KindInfo {
-    uint8_t kind;
-    uint8_t subkind;
-    const char* subkindName;
-    int length;  // -1: two bytes per text unit
-};
+using host::FindRecordShape;
+using host::RecordShape;
 
-// Every record the filter writes, with its data length.
-constexpr KindInfo kKinds[] = {
-    {KIND_TEXT, 0, "text", -1},
-    {KIND_SECTION_MARK, 0, "section_mark", 5},
-    {KIND_PAGE, 1, "margins", 9},
-    {KIND_PAGE, 5, "vertical_margins", 4},
-    {KIND_PAGE, 11, "page_size", 113},
-    {KIND_FONT, 0, "colour", 3},
-    {KIND_FONT, 1, "font", 453},
-    {KIND_TABLE, 11, "table", 878},
-    {KIND_HEADER_FOOTER, 0, "header", 8},
-    {KIND_HEADER_FOOTER, 2, "footer", 8},
-    {KIND_FIELD, 0, "field", 128},
-    {KIND_TABLE_ITEM, 0, "cell", 1090},
-    {KIND_TABLE_ITEM, 1, "row", 8},
-    {KIND_TABLE_ITEM, 2, "table_end", 0},
-    {KIND_BREAK_ROW, 3, "break_row", 8},
-    {KIND_ATTRIBUTE, 4, "hidden_text", 1},
-    {KIND_ATTRIBUTE, 22, "line_style", 159},
-};
-
-const KindInfo* FindKind(uint8_t kind, uint8_t subkind) {
-    for (const KindInfo& k : kKinds) {
-        if (k.kind == kind && k.subkind == subkind) return &k;
-    }
-    return nullptr;
-}
 
 uint16_t U16(const std::vector<uint8_t>& d, size_t at) {
     return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
@@ -56,64 +27,70 @@ std::vector<uint16_t> UnitsUntilZero(const std::vector<uint8_t>& d, size_t from,
 
 DecodedRecord DecodeTable(const std::vector<uint8_t>& d) {
     TableRecord t;
-    t.columnCount = U16(d, 1);
-    if (t.columnCount > 64) {
-        return UnknownRecord{"table of " + std::to_string(t.columnCount) + " columns (at most 64)"};
+    t.columnCount = U16(d, VWKS_TABLE_COLUMN_COUNT);
+    if (t.columnCount > VWKS_TABLE_MAX_COLUMNS) {
+        return UnknownRecord{"table of " + std::to_string(t.columnCount) + " columns (at most " +
+                             std::to_string(VWKS_TABLE_MAX_COLUMNS) + ")"};
     }
-    t.titleRows = U16(d, 15);
-    t.rowCount = U16(d, 599);
+    t.titleRows = U16(d, VWKS_TABLE_TITLE_ROWS);
+    t.rowCount = U16(d, VWKS_TABLE_ROW_COUNT);
     for (size_t i = 0; i < t.columnCount; ++i) {
-        t.widths.push_back(U16(d, 279 + 2 * i));
-        t.defaultFormats.push_back(U16(d, 601 + 2 * i));
+        t.widths.push_back(U16(d, VWKS_TABLE_WIDTHS + 2 * i));
+        t.defaultFormats.push_back(U16(d, VWKS_TABLE_FORMATS + 2 * i));
     }
-    t.flags = d[793];
-    t.hasPageName = (t.flags & 0x80) != 0;
-    if (t.hasPageName) t.pageName = UnitsUntilZero(d, 794, 836);
-    for (size_t e = 0; e < 6; ++e) t.edgeLines[e] = U16(d, 836 + 7 * e);
+    t.flags = d[VWKS_TABLE_FLAGS];
+    t.hasPageName = (t.flags & VWKS_TABLE_FLAG_PAGE_NAME) != 0;
+    if (t.hasPageName) t.pageName = UnitsUntilZero(d, VWKS_TABLE_PAGE_NAME, VWKS_TABLE_EDGES);
+    for (size_t e = 0; e < t.edgeLines.size(); ++e)
+        t.edgeLines[e] = U16(d, VWKS_TABLE_EDGES + VWKS_TABLE_EDGE_ENTRY_SIZE * e);
     return t;
 }
 
 DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
     CellRecord c;
-    c.kind = d[0];
-    c.column = d[1];
-    c.span = d[2];
-    c.alignment = d[6];
-    c.flags = d[1033];
-    uint16_t blockLength = U16(d, 1034);
-    if (blockLength > 1033 - 9) {
+    c.kind = d[VWKS_CELL_KIND];
+    c.column = d[VWKS_CELL_COLUMN];
+    c.span = d[VWKS_CELL_SPAN];
+    c.alignment = d[VWKS_CELL_ALIGNMENT];
+    c.flags = d[VWKS_CELL_FLAGS];
+    uint16_t blockLength = U16(d, VWKS_CELL_BLOCK_LENGTH);
+    if (blockLength > VWKS_CELL_FLAGS - VWKS_CELL_VALUE_BLOCK) {
         return UnknownRecord{"cell value block of " + std::to_string(blockLength) +
                              " bytes overruns the record"};
     }
-    c.valueBlock.assign(d.begin() + 9, d.begin() + 9 + blockLength);
+    c.valueBlock.assign(d.begin() + VWKS_CELL_VALUE_BLOCK,
+                        d.begin() + VWKS_CELL_VALUE_BLOCK + blockLength);
     if (c.flags & CELL_FLAG_VALUE) {
         double v;
-        std::memcpy(&v, d.data() + 1036, 8);
+        std::memcpy(&v, d.data() + VWKS_CELL_VALUE, 8);
         c.value = v;
     }
-    c.formatWord = U16(d, 1044);
+    c.formatWord = U16(d, VWKS_CELL_FORMAT);
     if (c.flags & CELL_FLAG_SHADING) {
-        c.shading = Colour{d[1047], d[1048], d[1049]};
-        c.shadingLevel = d[1050];
+        const uint8_t* shade = d.data() + VWKS_CELL_SHADING;
+        c.shading = Colour{shade[0], shade[1], shade[2]};
+        c.shadingLevel = shade[3];
     }
-    c.lines[EDGE_LEFT] = U16(d, 1056);
-    c.lines[EDGE_RIGHT] = U16(d, 1063);
-    c.lines[EDGE_TOP] = U16(d, 1070);
-    c.lines[EDGE_BOTTOM] = U16(d, 1077);
+    c.lines[EDGE_LEFT] = U16(d, VWKS_CELL_LEFT_EDGE);
+    c.lines[EDGE_RIGHT] = U16(d, VWKS_CELL_RIGHT_EDGE);
+    c.lines[EDGE_TOP] = U16(d, VWKS_CELL_TOP_EDGE);
+    c.lines[EDGE_BOTTOM] = U16(d, VWKS_CELL_BOTTOM_EDGE);
     return c;
 }
 
 DecodedRecord DecodeLineStyle(const std::vector<uint8_t>& d) {
     LineStyleRecord r;
-    r.style.code = U16(d, 0);
-    uint8_t n = d[2];
-    if (n > 5) return UnknownRecord{"line style of " + std::to_string(n) + " lines (at most 5)"};
+    r.style.code = U16(d, VWKS_LINE_STYLE_CODE);
+    uint8_t n = d[VWKS_LINE_STYLE_COUNT];
+    if (n > VWKS_LINE_STYLE_MAX_LINES)
+        return UnknownRecord{"line style of " + std::to_string(n) + " lines (at most " +
+                             std::to_string(VWKS_LINE_STYLE_MAX_LINES) + ")"};
     for (size_t i = 0; i < n; ++i) {
-        r.style.widths.push_back(U16(d, 3 + 29 * i));
-        r.style.gaps.push_back(U16(d, 148 + 2 * i));
+        r.style.widths.push_back(U16(d, VWKS_LINE_STYLE_WIDTHS + VWKS_LINE_STYLE_LINE_SIZE * i));
+        r.style.gaps.push_back(U16(d, VWKS_LINE_STYLE_GAPS + 2 * i));
     }
-    r.style.total = U16(d, 156);
-    r.style.kind = d[158];
+    r.style.total = U16(d, VWKS_LINE_STYLE_TOTAL);
+    r.style.kind = d[VWKS_LINE_STYLE_KIND];
     return r;
 }
 
@@ -139,23 +116,23 @@ std::string KindName(uint8_t kind) {
 }
 
 std::string SubkindName(uint8_t kind, uint8_t subkind) {
-    if (const KindInfo* k = FindKind(kind, subkind)) return k->subkindName;
+    if (const RecordShape* k = FindRecordShape(kind, subkind)) return k->name;
     return std::to_string(subkind);
 }
 
 DecodedRecord DecodeRecord(const host::Record& r) {
-    const KindInfo* info = FindKind(r.kind, r.subkind);
+    const RecordShape* info = FindRecordShape(r.kind, r.subkind);
     if (!info) return UnknownRecord{"kind " + KindName(r.kind) + " subkind " +
                                     std::to_string(r.subkind) + " is not one the filter writes"};
     const std::vector<uint8_t>& d = r.data;
-    size_t expected = info->length < 0 ? 2u * r.count : static_cast<size_t>(info->length);
+    size_t expected = info->perUnit ? 2u * r.count : size_t{info->length};
     if (d.size() != expected) {
-        return UnknownRecord{std::string(info->subkindName) + " record of " +
+        return UnknownRecord{std::string(info->name) + " record of " +
                              std::to_string(d.size()) + " bytes (" + std::to_string(expected) +
                              " expected)"};
     }
-    if (info->length >= 0 && r.count != 0) {
-        return UnknownRecord{std::string(info->subkindName) + " record with count " +
+    if (!info->perUnit && r.count != 0) {
+        return UnknownRecord{std::string(info->name) + " record with count " +
                              std::to_string(r.count) + " (0 expected)"};
     }
     switch (r.kind) {
@@ -164,38 +141,49 @@ DecodedRecord DecodeRecord(const host::Record& r) {
             for (size_t i = 0; i < r.count; ++i) t.units.push_back(U16(d, 2 * i));
             return t;
         }
-        case KIND_SECTION_MARK: return SectionMarkRecord{d[0]};
+        case KIND_SECTION_MARK: return SectionMarkRecord{d[VWKS_SECTION_MARK_CODE]};
         case KIND_PAGE:
-            if (r.subkind == 1) return MarginsRecord{U16(d, 0), U16(d, 2)};
-            if (r.subkind == 5) return VerticalMarginsRecord{U16(d, 0), U16(d, 2)};
-            return PageSizeRecord{U16(d, 0), U16(d, 2), d[87] != 0};
+            if (r.subkind == VWKS_SUB_PAGE_MARGINS)
+                return MarginsRecord{U16(d, VWKS_MARGINS_LEFT), U16(d, VWKS_MARGINS_RIGHT_EDGE)};
+            if (r.subkind == VWKS_SUB_PAGE_MARGINS_VERTICAL)
+                return VerticalMarginsRecord{U16(d, VWKS_MARGINS_TOP), U16(d, VWKS_MARGINS_BOTTOM)};
+            return PageSizeRecord{U16(d, VWKS_PAGE_WIDTH), U16(d, VWKS_PAGE_HEIGHT),
+                                  d[VWKS_PAGE_LANDSCAPE] != 0};
         case KIND_FONT:
-            if (r.subkind == 0) return ColourRecord{Colour{d[0], d[1], d[2]}};
-            else {
+            if (r.subkind == VWKS_SUB_FONT_COLOUR) {
+                const uint8_t* rgb = d.data() + VWKS_COLOUR_RGB;
+                return ColourRecord{Colour{rgb[0], rgb[1], rgb[2]}};
+            } else {
                 FontRecord f;
-                f.size = U16(d, 21);
-                for (size_t i = 24; i < 24 + 36 && d[i] != 0; ++i) {
+                f.size = U16(d, VWKS_FONT_SIZE);
+                constexpr size_t faceEnd = VWKS_FONT_FACE + VWKS_FONT_FACE_BYTES;
+                for (size_t i = VWKS_FONT_FACE; i < faceEnd && d[i] != 0; ++i) {
                     char ch = static_cast<char>(d[i]);
                     f.face += (d[i] >= 0x20 && d[i] < 0x7F) ? ch : '?';
                 }
                 return f;
             }
         case KIND_TABLE: return DecodeTable(d);
-        case KIND_HEADER_FOOTER: return HeaderFooterRecord{r.subkind == 2, d[0] != 0};
+        case KIND_HEADER_FOOTER:
+            return HeaderFooterRecord{r.subkind == VWKS_SUB_FOOTER,
+                                      d[VWKS_HEADER_FOOTER_OPEN] != 0};
         case KIND_FIELD: {
             FieldRecord f;
-            for (size_t i = 0; i < 5; ++i) f.codes[i] = U16(d, 2 * i);
+            for (size_t i = 0; i < f.codes.size(); ++i)
+                f.codes[i] = U16(d, VWKS_FIELD_CODES + 2 * i);
             f.date = f.codes == DATE_FIELD_CODES;
             return f;
         }
         case KIND_TABLE_ITEM:
-            if (r.subkind == 0) return DecodeCell(d);
-            if (r.subkind == 2) return TableEndRecord{};
+            if (r.subkind == VWKS_SUB_TABLE_CELL) return DecodeCell(d);
+            if (r.subkind == VWKS_SUB_TABLE_END) return TableEndRecord{};
             [[fallthrough]];
         case KIND_BREAK_ROW:
-            return RowRecord{r.kind == KIND_BREAK_ROW, d[0], U16(d, 1)};
+            return RowRecord{r.kind == KIND_BREAK_ROW, d[VWKS_ROW_HEIGHT_KIND],
+                             U16(d, VWKS_ROW_HEIGHT)};
         case KIND_ATTRIBUTE:
-            if (r.subkind == 4) return HiddenTextRecord{d[0]};
+            if (r.subkind == VWKS_SUB_HIDDEN_TEXT)
+                return HiddenTextRecord{d[VWKS_HIDDEN_TEXT_VALUE]};
             return DecodeLineStyle(d);
         default: break;
     }

@@ -11,28 +11,30 @@
 #include <variant>
 #include <vector>
 
+#include <vwks/wcvt_filter.h>
+
 #include "document/document.h"
 #include "host/record_stream.h"
 
 namespace vwks::doc {
 
 // Kinds and subkinds of the host's intermediate records.
-inline constexpr uint8_t KIND_TEXT = 0x00;
-inline constexpr uint8_t KIND_SECTION_MARK = 0xC1;
-inline constexpr uint8_t KIND_PAGE = 0xD0;
-inline constexpr uint8_t KIND_FONT = 0xD1;
-inline constexpr uint8_t KIND_TABLE = 0xD2;
-inline constexpr uint8_t KIND_HEADER_FOOTER = 0xD5;
-inline constexpr uint8_t KIND_FIELD = 0xD8;
-inline constexpr uint8_t KIND_TABLE_ITEM = 0xDC;
-inline constexpr uint8_t KIND_BREAK_ROW = 0xDD;
-inline constexpr uint8_t KIND_ATTRIBUTE = 0xFD;
+inline constexpr uint8_t KIND_TEXT = VWKS_OUT_TEXT;
+inline constexpr uint8_t KIND_SECTION_MARK = VWKS_OUT_SECTION_MARK;
+inline constexpr uint8_t KIND_PAGE = VWKS_OUT_PAGE;
+inline constexpr uint8_t KIND_FONT = VWKS_OUT_FONT;
+inline constexpr uint8_t KIND_TABLE = VWKS_OUT_TABLE;
+inline constexpr uint8_t KIND_HEADER_FOOTER = VWKS_OUT_HEADER_FOOTER;
+inline constexpr uint8_t KIND_FIELD = VWKS_OUT_FIELD;
+inline constexpr uint8_t KIND_TABLE_ITEM = VWKS_OUT_TABLE_ITEM;
+inline constexpr uint8_t KIND_BREAK_ROW = VWKS_OUT_BREAK_ROW;
+inline constexpr uint8_t KIND_ATTRIBUTE = VWKS_OUT_ATTRIBUTE;
 
 // Host characters with a meaning of their own in header and footer text.
 inline constexpr uint16_t PAGE_NUMBER_CHAR = 0xFF02;
 inline constexpr std::array<uint16_t, 5> DATE_FIELD_CODES = {0xF104, 0x002D, 0xF109, 0x002D, 0xF112};
-inline constexpr uint8_t SECTION_MARK_FIRST = 0xE0;
-inline constexpr uint8_t SECTION_MARK_NEXT = 0x68;
+inline constexpr uint8_t SECTION_MARK_FIRST = VWKS_SECTION_MARK_FIRST;
+inline constexpr uint8_t SECTION_MARK_NEXT = VWKS_SECTION_MARK_NEXT;
 
 struct TextRecord { std::vector<uint16_t> units; };
 struct SectionMarkRecord { uint8_t code = 0; };
@@ -57,13 +59,13 @@ struct TableRecord {
 struct HeaderFooterRecord { bool footer = false; bool open = false; };
 struct FieldRecord { std::array<uint16_t, 5> codes{}; bool date = false; };
 
-inline constexpr uint8_t CELL_FLAG_VALUE = 0x02;
-inline constexpr uint8_t CELL_FLAG_SHADING = 0x08;
-inline constexpr uint8_t CELL_FLAG_LEFT = 0x10;
-inline constexpr uint8_t CELL_FLAG_RIGHT = 0x20;
-inline constexpr uint8_t CELL_FLAG_TOP = 0x40;
-inline constexpr uint8_t CELL_FLAG_BOTTOM = 0x80;
-inline constexpr uint8_t CELL_KIND_PROTECTED = 0x40;
+inline constexpr uint8_t CELL_FLAG_VALUE = VWKS_CELL_FLAG_VALUE;
+inline constexpr uint8_t CELL_FLAG_SHADING = VWKS_CELL_FLAG_SHADING;
+inline constexpr uint8_t CELL_FLAG_LEFT = VWKS_CELL_FLAG_LEFT;
+inline constexpr uint8_t CELL_FLAG_RIGHT = VWKS_CELL_FLAG_RIGHT;
+inline constexpr uint8_t CELL_FLAG_TOP = VWKS_CELL_FLAG_TOP;
+inline constexpr uint8_t CELL_FLAG_BOTTOM = VWKS_CELL_FLAG_BOTTOM;
+inline constexpr uint8_t CELL_KIND_PROTECTED = VWKS_CELL_KIND_PROTECTED;
 
 struct CellRecord {
     uint8_t kind = 0;
@@ -71,7 +73,7 @@ struct CellRecord {
     uint8_t span = 0;
     uint8_t alignment = 0;
     uint8_t flags = 0;
-    std::vector<uint8_t> valueBlock;   // valueBlockLength bytes from offset 9
+    std::vector<uint8_t> valueBlock;   // the value block's bytes
     std::optional<double> value;       // present with flag 0x02
     uint16_t formatWord = 0;
     std::optional<Colour> shading;     // present with flag 0x08

@@ -2,37 +2,11 @@
 
 #include <algorithm>
 
+#include "host/record_shapes.h"
+
 namespace vwks::host {
 
 namespace {
-
-struct RecordShape {
-    uint8_t kind;
-    uint8_t subkind;
-    uint16_t length;
-};
-
-// Every record the filter writes, other than text, with its length.
-constexpr RecordShape kRecordShapes[] = {
-    {0xC1, 0, 5},     // section mark in header or footer text
-    {0xD0, 1, 9},     // margins
-    {0xD0, 5, 4},     // margins, second record
-    {0xD0, 11, 113},  // page size and orientation
-    {0xD1, 0, 3},     // text colour
-    {0xD1, 1, 453},   // font
-    {0xD2, 11, 878},  // table definition
-    {0xD5, 0, 8},     // page header open or close
-    {0xD5, 2, 8},     // page footer open or close
-    {0xD8, 0, 128},   // field code
-    {0xDC, 0, 1090},  // cell
-    {0xDC, 1, 8},     // start of a row
-    {0xDC, 2, 0},     // end of the table
-    {0xDD, 3, 8},     // start of a row after a page break
-    {0xFD, 4, 1},     // hidden text on or off
-    {0xFD, 22, 159},  // line style definition
-};
-
-constexpr uint8_t kTextKind = 0x00;
 
 constexpr uint64_t kMaxRows = 32760;
 constexpr uint64_t kMaxColumns = 64;
@@ -57,23 +31,23 @@ std::string CheckRecordShape(uint8_t kind, uint8_t subkind, uint16_t length, uin
     auto name = [kind, subkind] {
         return "record " + std::to_string(kind) + "/" + std::to_string(subkind);
     };
-    if (kind == kTextKind) {
-        if (subkind != 0) return "text " + name() + " with a subkind other than 0";
+    const RecordShape* shape = FindRecordShape(kind, subkind);
+    if (shape == nullptr) {
+        if (kind == VWKS_OUT_TEXT) return "text " + name() + " with a subkind other than 0";
+        return "unknown " + name();
+    }
+    if (shape->perUnit) {
         if (count > kMaxTextUnits) return "text record of " + std::to_string(count) + " units";
         if (length != 2u * count)
             return "text record of " + std::to_string(count) + " units with length " +
                    std::to_string(length);
         return {};
     }
-    for (const RecordShape& shape : kRecordShapes) {
-        if (shape.kind != kind || shape.subkind != subkind) continue;
-        if (length != shape.length)
-            return name() + " with length " + std::to_string(length) + " instead of " +
-                   std::to_string(shape.length);
-        if (count != 0) return name() + " with count " + std::to_string(count);
-        return {};
-    }
-    return "unknown " + name();
+    if (length != shape->length)
+        return name() + " with length " + std::to_string(length) + " instead of " +
+               std::to_string(shape->length);
+    if (count != 0) return name() + " with count " + std::to_string(count);
+    return {};
 }
 
 uint64_t ExtentPositions(const RangeBounds& range, bool version2) {

@@ -12,7 +12,7 @@
 namespace vwks::host {
 
 // Text units one text record can carry: the data buffer's 1090 bytes.
-inline constexpr uint16_t kMaxTextUnits = 545;
+inline constexpr uint16_t kMaxTextUnits = VWKS_MAX_TEXT_UNITS;
 
 // Bytes of guard on each side of the output data buffer in test mode.
 inline constexpr size_t kOutputGuardSize = 64;

@@ -162,77 +162,8 @@ constexpr OpcodeEntry FormulaOpcodeTable[kOpcodeCount] = {
     /* 142 */ Op(0x10, {13, 28, 24}),
 };
 
-// Attribute byte of every output token.
-constexpr uint8_t TokenAttributeTable[kTokenCount] = {
-    /*  0 */ 0x40,  // TK_DROPPED
-    /*  1 */ 0x00,  // "+"
-    /*  2 */ 0x00,  // "-"
-    /*  3 */ 0x00,  // "*"
-    /*  4 */ 0x00,  // "/"
-    /*  5 */ 0x00,  // unary minus
-    /*  6 */ 0x00,  // "%"
-    /*  7 */ 0x20,  // call without id byte
-    /*  8 */ 0x10,
-    /*  9 */ 0x10,  // TK_STRING
-    /* 10 */ 0x10,  // TK_NAMED_RANGE
-    /* 11 */ 0x00,  // "^"
-    /* 12 */ 0x21,  // call with id byte, copied unchanged
-    /* 13 */ 0x21,  // TK_CALL
-    /* 14 */ 0x03,
-    /* 15 */ 0x00,  // "%"
-    /* 16 */ 0x00,  // "!"
-    /* 17 */ 0x00,  // "&"
-    /* 18 */ 0x00,  // vertical bar
-    /* 19 */ 0x00,  // "^"
-    /* 20 */ 0x20,  // three-operand construct
-    /* 21 */ 0x01,  // TK_COMPARE
-    /* 22 */ 0x80,  // TK_SEPARATOR
-    /* 23 */ 0x20,  // TK_OPEN
-    /* 24 */ 0x40,  // TK_CLOSE
-    /* 25 */ 0x01,
-    /* 26 */ 0x10,
-    /* 27 */ 0x04,
-    /* 28 */ 0x08,
-    /* 29 */ 0x00,
-    /* 30 */ 0x18,  // TK_NUMBER
-    /* 31 */ 0x01,
-    /* 32 */ 0x30,
-    /* 33 */ 0x11,
-    /* 34 */ 0x11,
-    /* 35 */ 0x00,  // TK_ZERO
-    /* 36 */ 0x00,
-    /* 37 */ 0x00,
-    /* 38 */ 0x00,
-    /* 39 */ 0x00,
-    /* 40 */ 0x00,
-    /* 41 */ 0x01,
-    /* 42 */ 0x01,
-    /* 43 */ 0x02,
-    /* 44 */ 0x00,
-    /* 45 */ 0x00,
-    /* 46 */ 0x01,  // stands before call 28
-    /* 47 */ 0x00,
-    /* 48 */ 0x08,  // TK_RANGE, both corners relative
-    /* 49 */ 0x08,
-    /* 50 */ 0x08,
-    /* 51 */ 0x08,
-    /* 52 */ 0x08,
-    /* 53 */ 0x08,
-    /* 54 */ 0x08,
-    /* 55 */ 0x08,
-    /* 56 */ 0x08,
-    /* 57 */ 0x08,
-    /* 58 */ 0x08,
-    /* 59 */ 0x08,
-    /* 60 */ 0x08,
-    /* 61 */ 0x08,
-    /* 62 */ 0x08,
-    /* 63 */ 0x08,  // TK_RANGE, both corners absolute
-    /* 64 */ 0x04,  // TK_CELL, relative
-    /* 65 */ 0x04,  // column absolute
-    /* 66 */ 0x04,  // row absolute
-    /* 67 */ 0x04,  // both absolute
-};
+// Attribute byte of every output token, as the interface states it.
+constexpr uint8_t TokenAttributeTable[kTokenCount] = VWKS_TOKEN_ATTRIBUTES;
 
 // Rendered character of tokens 0 to 36 ('_' gives up; token 0 ends the stream
 // and token 36 puts a 0 byte into the text).

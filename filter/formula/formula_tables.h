@@ -4,6 +4,8 @@
 // reordered or extended. All of them are read-only and compiled in.
 #pragma once
 
+#include <vwks/wcvt_filter.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,30 +32,33 @@ inline constexpr uint8_t OC_LEAF = 7;           // an operand: consumes none
 inline constexpr uint8_t OC_END = 0x00;         // the class byte of FOP_END
 inline constexpr uint8_t OC_INVALID = 0xF0;     // an opcode that cannot be translated
 
-// ---- output tokens ---------------------------------------------------------
-inline constexpr uint8_t TK_DROPPED = 0;
-inline constexpr uint8_t TK_PLUS = 1;
-inline constexpr uint8_t TK_STRING = 9;
-inline constexpr uint8_t TK_NAMED_RANGE = 10;
-inline constexpr uint8_t TK_CALL = 13;
-inline constexpr uint8_t TK_COMPARE = 21;
-inline constexpr uint8_t TK_SEPARATOR = 22;
-inline constexpr uint8_t TK_OPEN = 23;
-inline constexpr uint8_t TK_CLOSE = 24;
-inline constexpr uint8_t TK_NUMBER = 30;
-inline constexpr uint8_t TK_ZERO = 35;
-inline constexpr uint8_t TK_RANGE = 48;  // 48 + 4 x first corner bits + second corner bits
-inline constexpr uint8_t TK_CELL = 64;   // 64 + bits (1: column absolute, 2: row absolute)
+// ---- output tokens (the numbers and attributes are the interface's) -------
+inline constexpr uint8_t TK_DROPPED = VWKS_TK_DROPPED;
+inline constexpr uint8_t TK_PLUS = VWKS_TK_PLUS;
+inline constexpr uint8_t TK_STRING = VWKS_TK_STRING;
+inline constexpr uint8_t TK_NAMED_RANGE = VWKS_TK_NAMED_RANGE;
+inline constexpr uint8_t TK_CALL = VWKS_TK_CALL;
+inline constexpr uint8_t TK_COMPARE = VWKS_TK_COMPARE;
+inline constexpr uint8_t TK_SEPARATOR = VWKS_TK_SEPARATOR;
+inline constexpr uint8_t TK_OPEN = VWKS_TK_OPEN;
+inline constexpr uint8_t TK_CLOSE = VWKS_TK_CLOSE;
+inline constexpr uint8_t TK_NUMBER = VWKS_TK_NUMBER;
+inline constexpr uint8_t TK_ZERO = VWKS_TK_ZERO;
+// 48 + 4 x first corner bits + second corner bits
+inline constexpr uint8_t TK_RANGE = VWKS_TK_RANGE;
+// 64 + bits (1: column absolute, 2: row absolute)
+inline constexpr uint8_t TK_CELL = VWKS_TK_CELL;
 
 // Tokens 0 to 67 have an attribute; no stream the translator builds holds a higher one.
-inline constexpr size_t kTokenCount = 68;
+inline constexpr size_t kTokenCount = VWKS_TOKEN_COUNT;
 
 // ---- token attribute byte ----------------------------------------------------
-inline constexpr uint8_t TA_OPERAND_BYTES = 0x0F;  // operand bytes after the token byte
-inline constexpr uint8_t TA_COUNTED = 0x10;        // then a u16 byte count and that many bytes
-inline constexpr uint8_t TA_OPEN = 0x20;           // opens a nesting level
-inline constexpr uint8_t TA_CLOSE = 0x40;          // closes a nesting level
-inline constexpr uint8_t TA_ARG_END = 0x80;        // ends an argument at nesting level 0
+// operand bytes after the token byte
+inline constexpr uint8_t TA_OPERAND_BYTES = VWKS_TA_OPERAND_BYTES;
+inline constexpr uint8_t TA_COUNTED = VWKS_TA_COUNTED;  // then a u16 count and that many bytes
+inline constexpr uint8_t TA_OPEN = VWKS_TA_OPEN;        // opens a nesting level
+inline constexpr uint8_t TA_CLOSE = VWKS_TA_CLOSE;      // closes a nesting level
+inline constexpr uint8_t TA_ARG_END = VWKS_TA_ARG_END;  // ends an argument at nesting level 0
 
 // ---- translator error bits ---------------------------------------------------
 inline constexpr uint16_t XL_INVALID = 0x01;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <vwks/wcvt_filter.h>
+
 #include "formula/formula_cells.h"
 #include "formula/formula_tables.h"
 #include "support/test_host.h"
@@ -19,11 +21,11 @@ constexpr uint8_t kText = 0x75;     // format byte: text
 constexpr uint16_t kFormulaString = 0x33;
 
 // Offsets in the cell record.
-constexpr size_t kBlockAt = 9;
-constexpr size_t kFlagsAt = 1033;
-constexpr size_t kBlockLengthAt = 1034;
-constexpr size_t kValueAt = 1036;
-constexpr uint8_t kValueFlag = 0x02;
+constexpr size_t kBlockAt = VWKS_CELL_VALUE_BLOCK;
+constexpr size_t kFlagsAt = VWKS_CELL_FLAGS;
+constexpr size_t kBlockLengthAt = VWKS_CELL_BLOCK_LENGTH;
+constexpr size_t kValueAt = VWKS_CELL_VALUE;
+constexpr uint8_t kValueFlag = VWKS_CELL_FLAG_VALUE;
 
 // One cell record of the table with the text records after it.
 struct CellOut {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <vwks/wcvt_filter.h>
+
 #include "host/record_stream.h"
 #include "support/test_host.h"
 
@@ -97,8 +99,8 @@ inline StreamView ViewOf(const host::RecordStream& records) {
         if ((r.kind == 0xDC && r.subkind == 1) || (r.kind == 0xDD && r.subkind == 3)) {
             RowView row;
             row.breakRow = r.kind == 0xDD;
-            row.heightKind = r.data.at(0);
-            row.height = U16(r.data, 1);
+            row.heightKind = r.data.at(VWKS_ROW_HEIGHT_KIND);
+            row.height = U16(r.data, VWKS_ROW_HEIGHT);
             table.rows.push_back(row);
             cell = nullptr;
         } else if (r.kind == 0xDC && r.subkind == 0) {
@@ -108,21 +110,23 @@ inline StreamView ViewOf(const host::RecordStream& records) {
             }
             CellView c;
             const auto& d = r.data;
-            c.kind = d[0];
-            c.column = d[1];
-            c.span = d[2];
-            c.alignment = d[6];
-            c.flags = d[1033];
-            c.blockLength = U16(d, 1034);
-            c.block.assign(d.begin() + 9, d.begin() + 9 + c.blockLength);
-            c.hasValue = (c.flags & 0x02) != 0;
-            std::memcpy(&c.value, d.data() + 1036, 8);
-            c.formatWord = U16(d, 1044);
-            c.left = U16(d, 1056);
-            c.right = U16(d, 1063);
-            c.top = U16(d, 1070);
-            c.bottom = U16(d, 1077);
-            c.shading.assign(d.begin() + 1047, d.begin() + 1055);
+            c.kind = d[VWKS_CELL_KIND];
+            c.column = d[VWKS_CELL_COLUMN];
+            c.span = d[VWKS_CELL_SPAN];
+            c.alignment = d[VWKS_CELL_ALIGNMENT];
+            c.flags = d[VWKS_CELL_FLAGS];
+            c.blockLength = U16(d, VWKS_CELL_BLOCK_LENGTH);
+            const auto block = d.begin() + VWKS_CELL_VALUE_BLOCK;
+            c.block.assign(block, block + c.blockLength);
+            c.hasValue = (c.flags & VWKS_CELL_FLAG_VALUE) != 0;
+            std::memcpy(&c.value, d.data() + VWKS_CELL_VALUE, 8);
+            c.formatWord = U16(d, VWKS_CELL_FORMAT);
+            c.left = U16(d, VWKS_CELL_LEFT_EDGE);
+            c.right = U16(d, VWKS_CELL_RIGHT_EDGE);
+            c.top = U16(d, VWKS_CELL_TOP_EDGE);
+            c.bottom = U16(d, VWKS_CELL_BOTTOM_EDGE);
+            const auto shading = d.begin() + VWKS_CELL_SHADING;
+            c.shading.assign(shading, shading + 2 * VWKS_CELL_SHADING_SIZE);
             table.rows.back().cells.push_back(c);
             cell = &table.rows.back().cells.back();
         } else if (r.kind == 0xDC && r.subkind == 2) {
@@ -136,7 +140,7 @@ inline StreamView ViewOf(const host::RecordStream& records) {
         } else if (cell != nullptr && r.kind == 0xD1 && r.subkind == 0) {
             cell->fontColours.push_back(uint32_t{r.data.at(0)} << 16 | r.data.at(1) << 8 | r.data.at(2));
         } else if (cell != nullptr && r.kind == 0xD1 && r.subkind == 1) {
-            cell->fontSizes.push_back(U16(r.data, 21));
+            cell->fontSizes.push_back(U16(r.data, VWKS_FONT_SIZE));
         }
     }
     return view;

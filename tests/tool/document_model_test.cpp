@@ -57,7 +57,7 @@ TEST(RecordDecoder, FieldsAreReadAtTheirOffsets) {
     EXPECT_EQ(table.edgeLines[0], 0);
     EXPECT_EQ(table.edgeLines[5], 2);
 
-    rec::CellSpec s;
+    rec::CellFields s;
     s.column = 4;
     s.span = 2;
     s.alignment = 3;
@@ -124,7 +124,7 @@ TEST(RecordDecoder, UnknownKindsWrongLengthsAndOverrunsAreReportedNotGuessed) {
 }
 
 host::RecordStream SampleStream() {
-    rec::CellSpec number;
+    rec::CellFields number;
     number.column = 1;
     number.hasValue = true;
     number.value = 1234.5;
@@ -137,10 +137,10 @@ host::RecordStream SampleStream() {
     number.lines[2] = 3;
     number.ownEdges = 0x40;
 
-    rec::CellSpec label;
+    rec::CellFields label;
     label.span = 2;
 
-    rec::CellSpec hidden;
+    rec::CellFields hidden;
     hidden.column = 2;
 
     return {
@@ -169,7 +169,7 @@ host::RecordStream SampleStream() {
         rec::Text("1,234.50"),
         rec::Row(200, true),
         rec::Cell({}),
-        rec::Cell([] { rec::CellSpec s; s.column = 1; return s; }()),
+        rec::Cell([] { rec::CellFields s; s.column = 1; return s; }()),
         rec::Cell(hidden),
         rec::Hidden(true),
         rec::Text("secret"),
@@ -270,11 +270,11 @@ TEST(DocumentBuilder, FontsAndColoursGoToTheCellTheyBelongTo) {
         rec::Cell({}),
         rec::Colour(255, 0, 0),
         rec::Font("Roman", 500),
-        rec::Cell([] { rec::CellSpec c; c.column = 1; return c; }()),
+        rec::Cell([] { rec::CellFields c; c.column = 1; return c; }()),
         rec::Font("Univers", 700),
         rec::Text("x"),
         rec::Font("Roman", 500),
-        rec::Cell([] { rec::CellSpec c; c.column = 2; return c; }()),
+        rec::Cell([] { rec::CellFields c; c.column = 2; return c; }()),
         rec::TableEnd(),
     };
     Document doc = BuildDocument(s, BuildContext{});
@@ -322,7 +322,7 @@ TEST(DocumentBuilder, RecordsThatCannotBePlacedAreKeptAsAnomalies) {
         rec::Table({9}, 1),                  // 4
         rec::Cell({}),                       // 5: cell before any row
         rec::Row(),                          // 6
-        rec::Cell([] { rec::CellSpec c; c.column = 5; return c; }()),  // 7: past the columns
+        rec::Cell([] { rec::CellFields c; c.column = 5; return c; }()),  // 7: past the columns
         rec::Hidden(false),                  // 8: fine
     };
     Document doc = BuildDocument(s, BuildContext{});
@@ -339,7 +339,7 @@ TEST(DocumentBuilder, FormulaCellsAreDecodedAgainstTheirOwnPlace) {
     // formula refers to the cell one row up and one column left (relative),
     // and to the range's first cell (absolute).
     std::vector<uint8_t> f = {0x40, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x43, 0, 0, 0, 0};
-    rec::CellSpec s;
+    rec::CellFields s;
     s.column = 2;
     s.hasValue = true;
     s.value = 3;

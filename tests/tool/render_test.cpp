@@ -13,8 +13,8 @@ namespace {
 
 namespace rec = test::rec;
 
-rec::CellSpec At(uint8_t column) {
-    rec::CellSpec s;
+rec::CellFields At(uint8_t column) {
+    rec::CellFields s;
     s.column = column;
     return s;
 }
@@ -22,16 +22,16 @@ rec::CellSpec At(uint8_t column) {
 // Labels, names and page names holding markup; a formula; a hidden cell; a
 // shaded, spanned and protected cell; numbers that begin with a minus.
 Document Hostile() {
-    rec::CellSpec number = At(1);
+    rec::CellFields number = At(1);
     number.hasValue = true;
     number.value = -5;
     number.numberText = "-5";
     number.alignment = 3;
-    rec::CellSpec formula = At(2);
+    rec::CellFields formula = At(2);
     formula.hasValue = true;
     formula.value = 3;
     formula.valueBlock = {0x43, 0, 0, 0, 0, 0x01, 0x1E, 0, 0, 0, 0, 0, 0, 0, 0x40, 1, 0, '2'};
-    rec::CellSpec spanned = At(0);
+    rec::CellFields spanned = At(0);
     spanned.span = 2;
     spanned.shaded = true;
     spanned.shade[1] = 127;
