@@ -1,9 +1,11 @@
 #include "api/session.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,9 @@
 
 #ifndef VWKS_INSTALLED_FILTER
 #define VWKS_INSTALLED_FILTER "../lib/libvwksfilter.so.0"
+#endif
+#ifndef VWKS_FILTER_NAME
+#define VWKS_FILTER_NAME "libvwksfilter.so.0"
 #endif
 
 namespace vwks::api {
@@ -47,6 +52,16 @@ uint32_t OptionWord(const HostOptions& o) {
 
 std::string FindFilter() {
     if (const char* env = std::getenv("VWKS_FILTER"); env != nullptr && *env != '\0') return env;
+    // A shared copy of this library is installed beside the filter.
+    Dl_info self {};
+    if (dladdr(reinterpret_cast<void*>(&FindFilter), &self) != 0 && self.dli_fname != nullptr) {
+        std::string dir(self.dli_fname);
+        const size_t slash = dir.find_last_of('/');
+        if (slash != std::string::npos && dir.find(".so") != std::string::npos) {
+            std::string beside = dir.substr(0, slash + 1) + VWKS_FILTER_NAME;
+            if (access(beside.c_str(), R_OK) == 0) return beside;
+        }
+    }
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {
@@ -68,22 +83,31 @@ std::string DescribeRange(const host::RangeBounds& r, bool withPages) { return d
 
 Session::Session(std::string path, const HostOptions& options) : path_(std::move(path)), options_(options) {}
 
+Session::Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options)
+    : path_(std::move(name)), bytes_(std::move(bytes)), options_(options) {}
+
 std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
-    const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return Failure{EXIT_NOT_READABLE, "cannot read: not a regular file"};
-    }
     uint8_t first[6] = {};
-    const ssize_t got = read(fd, first, sizeof first);
-    if (got < 0) {
-        const int e = errno;
+    ssize_t got = 0;
+    if (bytes_) {
+        got = static_cast<ssize_t>(std::min(bytes_->size(), sizeof first));
+        std::memcpy(first, bytes_->data(), static_cast<size_t>(got));
+    } else {
+        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(fd);
+            return Failure{EXIT_NOT_READABLE, "cannot read: not a regular file"};
+        }
+        got = read(fd, first, sizeof first);
+        if (got < 0) {
+            const int e = errno;
+            close(fd);
+            return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(e)};
+        }
         close(fd);
-        return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(e)};
     }
-    close(fd);
     if (got == 6 && first[0] == 0 && first[1] == 0 && first[2] == 2 && first[3] == 0 && first[5] == 0x51) {
         if (first[4] == 0x20) fileVersion_ = 1;
         if (first[4] == 0x21) fileVersion_ = 2;
@@ -96,7 +120,10 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     settings.optionWord = OptionWord(options_);
     settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
     conversion_ = std::make_unique<host::Conversion>(settings);
-    if (!conversion_->SetInputFile(path_)) {
+    if (bytes_) {
+        conversion_->SetInputBytes(std::move(*bytes_));
+        bytes_.reset();
+    } else if (!conversion_->SetInputFile(path_)) {
         return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
     }
     conversion_->SetRecordSink(std::move(sink));

@@ -31,13 +31,16 @@ struct Failure {
 // The host's option word for the column limit and formula mode.
 uint32_t OptionWord(const HostOptions& options);
 
-// The filter library a conversion loads: $VWKS_FILTER, else the one installed
-// beside the running program, else the one built with this library.
+// The filter library a conversion loads: $VWKS_FILTER, else the one beside
+// the shared vwks library, else the one installed beside the running program,
+// else the one built with this library.
 std::string FindFilter();
 
 class Session {
 public:
     Session(std::string path, const HostOptions& options);
+    // A worksheet held in memory; name stands for its path in messages.
+    Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options);
 
     // Checks that the file can be read, picks the format id and opens the
     // conversion; records the filter writes go to the sink.
@@ -63,6 +66,7 @@ private:
     Failure FromStatus(uint16_t status, bool opening) const;
 
     std::string path_;
+    std::optional<std::vector<uint8_t>> bytes_;  // set: the input is in memory
     HostOptions options_;
     uint16_t formatId_ = 836;
     int fileVersion_ = 0;        // from the first record: 1, 2, or 0 when neither

@@ -1,26 +1,26 @@
 #include "tool/convert.h"
 
 #include <algorithm>
-#include <ctime>
-#include <cstdlib>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "document/document_builder.h"
 #include "document/record_json.h"
-#include "document/render.h"
 #include "document/text_units.h"
-
-#ifndef VWKS_VERSION
-#define VWKS_VERSION "0"
-#endif
+#include "vwks/error.h"
 
 namespace vwks::tool {
 namespace {
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+ReadOptions ReadOptionsOf(const HostOptions& host) {
+    ReadOptions read;
+    read.codePage = host.codePage;
+    read.columns = host.columns;
+    read.formulas = host.formulas;
+    read.formatId = host.formatId;
+    read.filterPath = host.filterPath;
+    read.failAllocation = host.failAllocation;
+    return read;
 }
 
 std::string TooLarge(uint64_t limit) {
@@ -29,122 +29,24 @@ std::string TooLarge(uint64_t limit) {
 
 }  // namespace
 
-std::optional<Format> FormatByName(const std::string& name) {
-    if (name == "html") return Format::Html;
-    if (name == "json") return Format::Json;
-    if (name == "csv") return Format::Csv;
-    if (name == "text") return Format::Text;
-    return std::nullopt;
-}
-
-std::optional<Format> FormatByExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "html" || ext == "htm") return Format::Html;
-    if (ext == "json") return Format::Json;
-    if (ext == "csv") return Format::Csv;
-    if (ext == "txt" || ext == "text") return Format::Text;
-    return std::nullopt;
-}
-
-const char* FormatExtension(Format format) {
-    switch (format) {
-        case Format::Html: return "html";
-        case Format::Json: return "json";
-        case Format::Csv: return "csv";
-        case Format::Text: return "txt";
-    }
-    return "txt";
-}
-
-std::string TodayText() {
-    std::time_t now = std::time(nullptr);
-    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-    }
-    std::tm parts {};
-    gmtime_r(&now, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%d-%b-%y", &parts);
-    std::string text = buffer;
-    if (text[0] == '0') text.erase(0, 1);
-    return text;
-}
-
 Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
-    Session session(path, options.host);
-    doc::BuildContext context;
-    context.codePage = options.host.codePage;
-    context.convertCharacter = &host::Conversion::ConvertCharacter;
-    doc::DocumentBuilder builder(context);
-    bool tooLarge = false;
-    auto sink = [&](const host::Record& record) -> uint16_t {
-        if (tooLarge) return host::HOST_OUTPUT_LIMIT;
-        builder.Add(record);
-        if (builder.ApproximateBytes() > options.maxOutput) {
-            tooLarge = true;
-            return host::HOST_OUTPUT_LIMIT;
-        }
-        return 0;
-    };
-    auto failed = [&](const Failure& f) {
-        session.Close();
-        if (tooLarge) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
-        return Fail(f.code, f.message);
-    };
-    if (auto f = session.Open(sink)) return failed(*f);
-    if (auto f = session.Select(options.range)) return failed(*f);
-    builder.SetOrigin(session.OriginRow(), session.OriginCol(), session.OriginPage());
-    if (auto f = session.Run()) return failed(*f);
-    session.Close();
-
-    doc::Document document = builder.Finish();
-    document.source = BaseName(path);
-    document.version = session.Version();
-    document.formatId = session.FormatId();
-    document.formulas = options.host.formulas;
-    for (size_t i = 0; i < session.Ranges().size(); ++i) {
-        const host::NamedRange& entry = session.Ranges()[i];
-        if (entry.ranges.empty()) continue;
-        const host::RangeBounds& r = entry.ranges.front();
-        doc::DocumentRange d;
-        d.index = i;
-        d.name = entry.utf8;
-        d.range = {r.firstRow, r.firstCol, r.firstPage, r.lastRow, r.lastCol, r.LastPage()};
-        d.converted = i == session.Selected();
-        document.ranges.push_back(std::move(d));
-    }
-
-    doc::RenderOptions render;
-    render.csvGuard = options.csvGuard;
-    render.today = options.today.empty() ? TodayText() : options.today;
-    render.generator = std::string("vwks ") + VWKS_VERSION;
+    ReadOptions read = ReadOptionsOf(options.host);
+    read.range = options.range;
+    read.maxOutput = options.maxOutput;
+    WriteOptions write;
+    write.format = options.format;
+    write.page = options.page;
+    write.csvGuard = options.csvGuard;
+    write.today = options.today;
+    write.maxOutput = options.maxOutput;
     Outcome out;
-    switch (options.format) {
-        case Format::Html: out.output = doc::RenderHtml(document, render); break;
-        case Format::Json: out.output = doc::RenderJson(document, render); break;
-        case Format::Text: out.output = doc::RenderText(document, render); break;
-        case Format::Csv: {
-            const size_t page = options.page.value_or(1);
-            if (page == 0 || page > document.tables.size()) {
-                return Fail(EXIT_NO_SUCH_RANGE,
-                               "no page " + std::to_string(page) + ": the conversion has " +
-                                   std::to_string(document.tables.size()));
-            }
-            render.page = page - 1;
-            out.output = doc::RenderCsv(document, render);
-            break;
-        }
-    }
-    if (out.output.size() > options.maxOutput) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
-    if (!document.anomalies.empty()) {
-        out.warning = std::to_string(document.anomalies.size()) +
-                      " record(s) of the conversion could not be placed (the first: record " +
-                      std::to_string(document.anomalies[0].record) + ", " + document.anomalies[0].reason +
-                      "); vwks dump shows them";
+    try {
+        std::ostringstream text;
+        const std::vector<std::string> warnings = Convert(path, read, write, text);
+        out.output = std::move(text).str();
+        for (const std::string& w : warnings) out.warning += (out.warning.empty() ? "" : "; ") + w;
+    } catch (const Error& e) {
+        return Fail(e.Code(), e.what());
     }
     return out;
 }

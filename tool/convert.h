@@ -8,6 +8,7 @@
 #include <string>
 
 #include "api/session.h"
+#include "vwks/write.h"
 
 namespace vwks::tool {
 
@@ -17,15 +18,7 @@ using api::FindFilter;
 using api::HostOptions;
 using api::Session;
 
-enum class Format { Html, Json, Csv, Text };
-
-// "html", "json", "csv", "text", or none for an unknown name.
-std::optional<Format> FormatByName(const std::string& name);
-// The format an output file's extension names (.html .htm .json .csv .txt).
-std::optional<Format> FormatByExtension(const std::string& path);
-const char* FormatExtension(Format format);
-
-inline constexpr uint64_t DEFAULT_MAX_OUTPUT = 256ull << 20;
+using Format = OutputFormat;
 
 struct ConvertOptions {
     HostOptions host;
@@ -61,9 +54,5 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json);
 // to emit as the filter writes it; emit returns false to stop (too much).
 Outcome DumpRecords(const std::string& path, const ConvertOptions& options,
                     const std::function<bool(const std::string& line)>& emit);
-
-// Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,
-// when set, stands for now.
-std::string TodayText();
 
 }  // namespace vwks::tool

@@ -1,0 +1,159 @@
+// Write and ConvertFile: a Book through the renderers into a stream or a
+// file, with the command's formats and bounds.
+#include "vwks/write.h"
+
+#include <cctype>
+#include <ctime>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+#include "api/book_document.h"
+#include "api/document_reader.h"
+#include "api/whole_file.h"
+#include "document/render.h"
+#include "vwks/error.h"
+#include "vwks/read.h"
+
+#ifndef VWKS_VERSION
+#define VWKS_VERSION "0"
+#endif
+
+namespace vwks {
+namespace {
+
+struct FormatEntry {
+    OutputFormat format;
+    const char* name;
+    const char* extension;
+};
+
+constexpr FormatEntry FORMATS[] = {
+    {OutputFormat::Html, "html", "html"},
+    {OutputFormat::Json, "json", "json"},
+    {OutputFormat::Csv, "csv", "csv"},
+    {OutputFormat::Text, "text", "txt"},
+};
+
+const FormatEntry& EntryOf(OutputFormat format) {
+    for (const FormatEntry& e : FORMATS) {
+        if (e.format == format) return e;
+    }
+    return FORMATS[3];
+}
+
+std::string Render(const doc::Document& d, const WriteOptions& options) {
+    doc::RenderOptions render;
+    render.csvGuard = options.csvGuard;
+    render.today = options.today.empty() ? TodayText() : options.today;
+    render.generator = Generator();
+    switch (options.format) {
+        case OutputFormat::Html: return doc::RenderHtml(d, render);
+        case OutputFormat::Json: return doc::RenderJson(d, render);
+        case OutputFormat::Text: return doc::RenderText(d, render);
+        case OutputFormat::Csv: {
+            const size_t page = options.page.value_or(1);
+            if (page == 0 || page > d.tables.size()) {
+                throw Error(EXIT_NO_SUCH_RANGE, "no page " + std::to_string(page) + ": the conversion has " +
+                                                    std::to_string(d.tables.size()));
+            }
+            render.page = page - 1;
+            return doc::RenderCsv(d, render);
+        }
+    }
+    return {};
+}
+
+void WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& out) {
+    std::string text;
+    try {
+        text = Render(d, options);
+    } catch (const std::bad_alloc&) {
+        throw Error(EXIT_NO_MEMORY, "out of memory");
+    }
+    if (text.size() > options.maxOutput) throw Error(EXIT_TOO_LARGE, api::TooLargeMessage(options.maxOutput));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) throw Error(EXIT_NOT_WRITABLE, "cannot write the output");
+}
+
+}  // namespace
+
+std::optional<OutputFormat> FormatByName(std::string_view name) {
+    for (const FormatEntry& e : FORMATS) {
+        if (name == e.name) return e.format;
+    }
+    return std::nullopt;
+}
+
+std::optional<OutputFormat> FormatByExtension(std::string_view path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
+    std::string ext(path.substr(dot + 1));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "htm") return OutputFormat::Html;
+    if (ext == "text") return OutputFormat::Text;
+    for (const FormatEntry& e : FORMATS) {
+        if (ext == e.extension) return e.format;
+    }
+    return std::nullopt;
+}
+
+const char* FormatName(OutputFormat format) { return EntryOf(format).name; }
+const char* FormatExtension(OutputFormat format) { return EntryOf(format).extension; }
+
+std::string TodayText() {
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    }
+    std::tm parts {};
+    gmtime_r(&now, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%d-%b-%y", &parts);
+    std::string text = buffer;
+    if (text[0] == '0') text.erase(0, 1);
+    return text;
+}
+
+std::string Generator() { return std::string("vwks ") + VWKS_VERSION; }
+
+void Write(const Book& book, const WriteOptions& options, std::ostream& out) {
+    if (!book.document) throw Error(EXIT_USAGE, "the book holds no document");
+    WriteDocument(book.document->model, options, out);
+}
+
+std::vector<std::string> Convert(const std::string& input, const ReadOptions& read, const WriteOptions& write,
+                                 std::ostream& out) {
+    api::Session session(input, api::ToHostOptions(read));
+    api::DocumentResult result;
+    try {
+        result = api::ReadDocument(session, read);
+    } catch (const std::bad_alloc&) {
+        throw Error(EXIT_NO_MEMORY, "out of memory");
+    }
+    WriteDocument(result.document, write, out);
+    return std::move(result.warnings);
+}
+
+void ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read,
+                 std::optional<WriteOptions> write) {
+    WriteOptions options;
+    if (write) {
+        options = *write;
+    } else {
+        const std::optional<OutputFormat> format = FormatByExtension(output);
+        if (!format) throw Error(EXIT_USAGE, "cannot tell the format of " + output + " from its extension");
+        options.format = *format;
+    }
+    if (api::SameFile(input, output)) throw Error(EXIT_USAGE, "the output " + output + " is the input itself");
+    const Book book = Read(input, read);
+    std::ostringstream text;
+    Write(book, options, text);
+    if (auto error = api::WriteFileWhole(output, text.view())) {
+        throw Error(EXIT_NOT_WRITABLE, "cannot write " + output + ": " + *error);
+    }
+}
+
+}  // namespace vwks

@@ -1,0 +1,60 @@
+// Writing a Book in one of the command's output formats.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vwks/book.h"
+#include "vwks/export.h"
+#include "vwks/options.h"
+
+namespace vwks {
+
+enum class OutputFormat { Html, Json, Csv, Text };
+
+// "html", "json", "csv", "text"; none for another name.
+VWKS_API std::optional<OutputFormat> FormatByName(std::string_view name);
+// The format an output file's extension names (.html .htm .json .csv .txt).
+VWKS_API std::optional<OutputFormat> FormatByExtension(std::string_view path);
+VWKS_API const char* FormatName(OutputFormat format);
+// The extension an output file of the format gets ("txt" for text).
+VWKS_API const char* FormatExtension(OutputFormat format);
+
+struct WriteOptions {
+    OutputFormat format = OutputFormat::Text;
+    std::optional<size_t> page;      // CSV: the page to write, from 1 (default 1)
+    bool csvGuard = true;            // CSV: an apostrophe before label texts a spreadsheet would run
+    std::string today;               // what a date field shows; empty: today (SOURCE_DATE_EPOCH)
+    uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
+};
+
+// Writes the book to out. Throws vwks::Error: EXIT_NO_SUCH_RANGE for a page
+// that does not exist, EXIT_TOO_LARGE past maxOutput, EXIT_NOT_WRITABLE when
+// the stream fails.
+VWKS_API void Write(const Book& book, const WriteOptions& options, std::ostream& out);
+
+// Reads input and writes it to out, without a Book in between; returns the
+// warnings of the reading. Throws vwks::Error.
+VWKS_API std::vector<std::string> Convert(const std::string& input, const ReadOptions& read,
+                                          const WriteOptions& write, std::ostream& out);
+
+// Reads input and writes it to the file output whole: the text goes to a
+// temporary file beside it, renamed over output only once complete, so a
+// failure leaves an earlier file as it was. An output that is the input
+// itself is refused (EXIT_USAGE). No format in options: from output's
+// extension.
+VWKS_API void ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read = {},
+                          std::optional<WriteOptions> write = std::nullopt);
+
+// Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,
+// when set, stands for now.
+VWKS_API std::string TodayText();
+
+// "vwks 0.1.0".
+VWKS_API std::string Generator();
+
+}  // namespace vwks
