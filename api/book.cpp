@@ -3,7 +3,8 @@
 #include <cctype>
 
 #include "api/book_document.h"
-#include "api/cell_iso.h"
+#include "document/iso_date.h"
+#include "document/range_text.h"
 #include "document/render.h"
 #include "vwks/error.h"
 
@@ -150,7 +151,7 @@ Book MakeBook(doc::Document document, std::vector<std::string> warnings) {
                 cell.span = c.span;
                 cell.value = c.value;
                 cell.text = c.text;
-                cell.iso = CellIso(c);
+                if (c.value) cell.iso = doc::IsoText(*c.value, c.format.kind);
                 if (c.hasFormula) cell.formula = c.formula.text;
                 cell.format = static_cast<FormatKind>(c.format.kind);
                 cell.decimals = c.format.decimals;
@@ -166,7 +167,8 @@ Book MakeBook(doc::Document document, std::vector<std::string> warnings) {
         NamedRange n;
         n.index = r.index;
         n.name = r.name;
-        n.a1 = doc::CellName(r.range.firstCol, r.range.firstRow) + ":" + doc::CellName(r.range.lastCol, r.range.lastRow);
+        n.a1 = doc::CellsText(r.range.firstCol, r.range.firstRow, r.range.lastCol, r.range.lastRow);
+        n.range = doc::RangeText(r.range, d.version == 2);
         n.firstRow = r.range.firstRow + 1u;
         n.lastRow = r.range.lastRow + 1u;
         n.firstColumn = r.range.firstCol;

@@ -8,6 +8,7 @@
 #include "api/conversion_lock.h"
 #include "api/document_reader.h"
 #include "document/document_builder.h"
+#include "document/range_text.h"
 #include "vwks/error.h"
 
 namespace vwks {
@@ -72,7 +73,7 @@ Identity Identify(const std::string& path, const ReadOptions& options) {
     id.namedRanges = session.Ranges().size();
     if (!session.Ranges().empty() && !session.Ranges()[0].ranges.empty()) {
         const host::RangeBounds& r = session.Ranges()[0].ranges.front();
-        id.extent = doc::CellName(r.firstCol, r.firstRow) + ":" + doc::CellName(r.lastCol, r.lastRow);
+        id.extent = doc::CellsText(r.firstCol, r.firstRow, r.lastCol, r.lastRow);
     }
     try {
         doc::Document d = pages.Finish();

@@ -114,6 +114,7 @@ struct NamedRange {
     size_t index = 0;               // in the worksheet's table; 0 is the active range
     std::string name;               // empty for the active range
     std::string a1;                 // "A1:F12"
+    std::string range;              // the same with its pages where the worksheet has them
     uint32_t firstRow = 0, lastRow = 0;    // sheet rows, from 1
     uint32_t firstColumn = 0, lastColumn = 0;  // sheet columns, from 0
     uint32_t firstPage = 0, lastPage = 0;  // from 0
