@@ -1,6 +1,8 @@
 #include "document/formula_text.h"
 
 #include <array>
+#include <iterator>
+#include <vector>
 #include <cstring>
 
 #include "document/document.h"
@@ -9,71 +11,73 @@
 namespace vwks::doc {
 namespace {
 
-// Token attribute bits: operand bytes in the low nibble, then the flags.
-constexpr uint8_t TA_OPERANDS = 0x0F;
-constexpr uint8_t TA_COUNTED = 0x10;
-constexpr uint8_t TA_OPEN = 0x20;
-constexpr uint8_t TA_CLOSE = 0x40;
+// The attribute byte of each token 0-67; later tokens never stand in a stream.
+constexpr uint8_t kTokenAttributes[VWKS_TOKEN_COUNT] = VWKS_TOKEN_ATTRIBUTES;
 
-// Attribute byte of each token 0-67; later tokens never stand in a stream.
-constexpr std::array<uint8_t, 68> kTokenAttributes = {
-    0x40,                                // 0 dropped / end
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // 1-6 + - * / unary- %
-    0x20,                                // 7 call without id
-    0x10, 0x10, 0x10,                    // 8, 9 string, 10 named range
-    0x00,                                // 11 ^
-    0x21, 0x21,                          // 12 call with id, 13 call
-    0x03,                                // 14
-    0x00, 0x00, 0x00, 0x00, 0x00,        // 15 % 16 ! 17 & 18 | 19 ^
-    0x20,                                // 20 three-operand construct
-    0x01,                                // 21 comparison
-    0x80,                                // 22 separator
-    0x20, 0x40,                          // 23 (  24 )
-    0x01, 0x10, 0x04, 0x08, 0x00,        // 25-29
-    0x18,                                // 30 number
-    0x01, 0x30, 0x11, 0x11,              // 31-34
-    0x00, 0x00,                          // 35 zero, 36
-    0x00, 0x00, 0x00, 0x00,              // 37-40
-    0x01, 0x01, 0x02,                    // 41-43
-    0x00, 0x00, 0x01, 0x00,              // 44-47
-    0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,  // 48-63 ranges
-    0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08,
-    0x04, 0x04, 0x04, 0x04,              // 64-67 cells
+// How a token's bytes become its text.
+enum class TokenForm {
+    Fixed,       // the row's text
+    Number,      // the number text the filter wrote
+    String,      // a quoted string constant
+    NamedRange,  // the range's name
+    Cell,        // one address
+    Range,       // two addresses
+    IdCall,      // the row's text, the id byte, "("
+    Compare,     // the comparison its operand names
+    Other,       // "{t<code>}", operands kept
 };
 
-// Text of the tokens that stand for one fixed character or word.
-const char* FixedText(uint8_t code) {
-    switch (code) {
-        case 1: return "+";
-        case 2: return "-";
-        case 3: return "*";
-        case 4: return "/";
-        case 5: return "-";
-        case 6: return "%";
-        case 11: return "^";
-        case 15: return "%";
-        case 16: return "!";
-        case 17: return "&";
-        case 18: return "|";
-        case 19: return "^";
-        case 22: return ",";
-        case 23: return "(";
-        case 24: return ")";
-        case 35: return "0";
-        default: return nullptr;
-    }
+struct TokenRow {
+    uint8_t first, last;  // the codes the row covers
+    TokenRole role;
+    TokenForm form;
+    const char* text;
+};
+
+// Every token with a meaning of its own, by code; the others are Other.
+constexpr TokenRow kTokenRows[] = {
+    {1, 1, TokenRole::Operator, TokenForm::Fixed, "+"},
+    {2, 2, TokenRole::Operator, TokenForm::Fixed, "-"},
+    {3, 3, TokenRole::Operator, TokenForm::Fixed, "*"},
+    {4, 4, TokenRole::Operator, TokenForm::Fixed, "/"},
+    {TK_UNARY_MINUS, TK_UNARY_MINUS, TokenRole::Operator, TokenForm::Fixed, "-"},
+    {6, 6, TokenRole::Operator, TokenForm::Fixed, "%"},
+    {TK_CALL_PLAIN, TK_CALL_PLAIN, TokenRole::Call, TokenForm::Fixed, "fn("},
+    {TK_STRING, TK_STRING, TokenRole::String, TokenForm::String, nullptr},
+    {TK_NAMED_RANGE, TK_NAMED_RANGE, TokenRole::NamedRange, TokenForm::NamedRange, nullptr},
+    {11, 11, TokenRole::Operator, TokenForm::Fixed, "^"},
+    {TK_CALL_ID, TK_CALL_ID, TokenRole::Call, TokenForm::IdCall, "fx"},
+    {TK_CALL, TK_CALL, TokenRole::Call, TokenForm::IdCall, "fn"},
+    {15, 15, TokenRole::Operator, TokenForm::Fixed, "%"},
+    {16, 16, TokenRole::Operator, TokenForm::Fixed, "!"},
+    {17, 17, TokenRole::Operator, TokenForm::Fixed, "&"},
+    {18, 18, TokenRole::Operator, TokenForm::Fixed, "|"},
+    {19, 19, TokenRole::Operator, TokenForm::Fixed, "^"},
+    {TK_CONSTRUCT, TK_CONSTRUCT, TokenRole::Call, TokenForm::Fixed, "t20("},
+    {TK_COMPARE, TK_COMPARE, TokenRole::Compare, TokenForm::Compare, nullptr},
+    {TK_SEPARATOR, TK_SEPARATOR, TokenRole::Separator, TokenForm::Fixed, ","},
+    {TK_OPEN, TK_OPEN, TokenRole::Open, TokenForm::Fixed, "("},
+    {TK_CLOSE, TK_CLOSE, TokenRole::Close, TokenForm::Fixed, ")"},
+    {TK_NUMBER, TK_NUMBER, TokenRole::Number, TokenForm::Number, nullptr},
+    {32, 32, TokenRole::Call, TokenForm::Fixed, "t32("},
+    {TK_ZERO, TK_ZERO, TokenRole::Zero, TokenForm::Fixed, "0"},
+    {TK_RANGE, TK_CELL - 1, TokenRole::Range, TokenForm::Range, nullptr},
+    {TK_CELL, TK_LAST_KNOWN, TokenRole::Cell, TokenForm::Cell, nullptr},
+};
+
+constexpr TokenRow kOtherToken = {0, 0, TokenRole::Other, TokenForm::Other, nullptr};
+
+const TokenRow& RowOf(uint8_t code) {
+    for (const TokenRow& row : kTokenRows)
+        if (code >= row.first && code <= row.last) return row;
+    return kOtherToken;
 }
 
+// Text of TK_COMPARE by its operand; any other operand shows as "_".
+constexpr const char* kCompareTexts[] = {"_", "=", "<>", ">", ">=", "<", "<="};
+
 const char* CompareText(uint8_t operand) {
-    switch (operand) {
-        case 1: return "=";
-        case 2: return "<>";
-        case 3: return ">";
-        case 4: return ">=";
-        case 5: return "<";
-        case 6: return "<=";
-        default: return "_";
-    }
+    return operand < std::size(kCompareTexts) ? kCompareTexts[operand] : "_";
 }
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -93,17 +97,26 @@ FormulaAddress ResolveAddress(uint16_t rowWord, uint16_t colWord, bool rowAbsolu
     return a;
 }
 
+// The address of a cell or range corner: row and column words, and the
+// corner's bits (1: column absolute, 2: row absolute).
+FormulaAddress Address(const uint8_t* words, unsigned bits, const FormulaPlace& place) {
+    return ResolveAddress(Word(words), Word(words + 2), bits & VWKS_TK_ADDRESS_ROW_ABSOLUTE,
+                          bits & VWKS_TK_ADDRESS_COLUMN_ABSOLUTE, place);
+}
+
 std::string StringConstant(const uint8_t* p, size_t count, const FormulaPlace& place) {
-    // Each character stands as its code-page byte followed by a 0 byte.
+    // Each character byte stands before a 0 byte; lead and trail of a
+    // double-byte character are two such bytes.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(count / 2 + 1);
+    for (size_t i = 0; i < count; i += 2) bytes.push_back(p[i]);
     std::string out;
-    for (size_t i = 0; i < count; i += 2) {
-        uint16_t code = p[i];
-        if (IsLeadByte(place.codePage, p[i]) && i + 2 < count) {
-            code = static_cast<uint16_t>((p[i] << 8) | p[i + 2]);
-            i += 2;
-        }
+    const auto length = static_cast<uint32_t>(bytes.size());
+    for (uint32_t at = 0; at < length;) {
+        const uint16_t code = VwksAssembleCharacter(place.codePage, bytes.data(), length, &at);
         uint16_t unit = code;
-        if (place.convertCharacter && code >= 0x80) unit = place.convertCharacter(place.codePage, code);
+        if (place.convertCharacter && code >= 0x80)
+            unit = place.convertCharacter(place.codePage, code);
         out += UnitsToUtf8(&unit, 1);
     }
     return out;
@@ -152,13 +165,13 @@ FormulaDecoding DecodeFormula(const uint8_t* bytes, size_t size, const FormulaPl
             return out;
         }
         const uint8_t attr = kTokenAttributes[code];
-        size_t need = 1 + (attr & TA_OPERANDS);
+        size_t need = 1 + (attr & VWKS_TA_OPERAND_BYTES);
         if (pos + need > size) {
             out.error = "token " + std::to_string(code) + " cut short at byte " + std::to_string(pos);
             return out;
         }
         size_t counted = 0;
-        if (attr & TA_COUNTED) {
+        if (attr & VWKS_TA_COUNTED) {
             if (pos + need + 2 > size) {
                 out.error = "token " + std::to_string(code) + " cut short at byte " + std::to_string(pos);
                 return out;
@@ -178,77 +191,63 @@ FormulaDecoding DecodeFormula(const uint8_t* bytes, size_t size, const FormulaPl
         t.offset = pos;
         t.length = need + counted;
 
-        if (code == TK_NUMBER) {
-            double v;
-            std::memcpy(&v, operands, 8);
-            t.role = TokenRole::Number;
-            t.number = v;
-            for (size_t i = 0; i < counted; ++i) {
-                char c = static_cast<char>(body[i]);
-                t.numberText += (c >= 0x20 && c < 0x7F) ? c : '?';
+        const TokenRow& row = RowOf(code);
+        t.role = row.role;
+        switch (row.form) {
+            case TokenForm::Fixed: t.text = row.text; break;
+            case TokenForm::Number: {
+                double v;
+                std::memcpy(&v, operands, 8);
+                t.number = v;
+                for (size_t i = 0; i < counted; ++i) {
+                    char c = static_cast<char>(body[i]);
+                    t.numberText += (c >= 0x20 && c < 0x7F) ? c : '?';
+                }
+                t.text = t.numberText;
+                break;
             }
-            t.text = t.numberText;
-        } else if (code == TK_STRING) {
-            t.role = TokenRole::String;
-            t.name = StringConstant(body, counted, place);
-            t.text = "\"";
-            for (char c : t.name) t.text += (c == '"') ? std::string("\"\"") : std::string(1, c);
-            t.text += "\"";
-        } else if (code == TK_NAMED_RANGE) {
-            t.role = TokenRole::NamedRange;
-            std::vector<uint16_t> units(counted / 2);
-            for (size_t i = 0; i < units.size(); ++i) units[i] = Word(body + 2 * i);
-            t.name = UnitsToUtf8(units.data(), units.size());
-            t.text = t.name;
-        } else if (code >= TK_CELL) {
-            t.role = TokenRole::Cell;
-            const unsigned b = code - TK_CELL;
-            t.addresses.push_back(
-                ResolveAddress(Word(operands), Word(operands + 2), b & 2, b & 1, place));
-            t.text = t.addresses[0].Name();
-        } else if (code >= TK_RANGE) {
-            t.role = TokenRole::Range;
-            const unsigned b1 = (code - TK_RANGE) >> 2u, b2 = (code - TK_RANGE) & 3u;
-            t.addresses.push_back(
-                ResolveAddress(Word(operands), Word(operands + 2), b1 & 2, b1 & 1, place));
-            t.addresses.push_back(
-                ResolveAddress(Word(operands + 4), Word(operands + 6), b2 & 2, b2 & 1, place));
-            t.text = t.addresses[0].Name() + ":" + t.addresses[1].Name();
-        } else if (code == TK_CALL || code == TK_CALL_ID) {
-            t.role = TokenRole::Call;
-            t.callId = operands[0];
-            t.text = (code == TK_CALL ? "fn" : "fx") + std::to_string(t.callId) + "(";
-        } else if (code == TK_CALL_PLAIN || code == TK_CONSTRUCT || code == 32) {
-            t.role = TokenRole::Call;
-            t.text = code == TK_CALL_PLAIN ? "fn(" : "t" + std::to_string(code) + "(";
-        } else if (code == TK_COMPARE) {
-            t.role = TokenRole::Compare;
-            t.compare = operands[0];
-            t.text = CompareText(operands[0]);
-        } else if (code == TK_SEPARATOR) {
-            t.role = TokenRole::Separator;
-            t.text = ",";
-        } else if (code == TK_OPEN) {
-            t.role = TokenRole::Open;
-            t.text = "(";
-        } else if (code == TK_CLOSE) {
-            t.role = TokenRole::Close;
-            t.text = ")";
-        } else if (code == TK_ZERO) {
-            t.role = TokenRole::Zero;
-            t.text = "0";
-        } else if (const char* fixed = FixedText(code)) {
-            t.role = TokenRole::Operator;
-            t.text = fixed;
-        } else {
-            t.role = TokenRole::Other;
-            t.operands.assign(operands, operands + (attr & TA_OPERANDS));
-            t.operands.insert(t.operands.end(), body, body + counted);
-            t.text = "{t" + std::to_string(code) + "}";
+            case TokenForm::String:
+                t.name = StringConstant(body, counted, place);
+                t.text = "\"";
+                for (char c : t.name)
+                    t.text += (c == '"') ? std::string("\"\"") : std::string(1, c);
+                t.text += "\"";
+                break;
+            case TokenForm::NamedRange: {
+                std::vector<uint16_t> units(counted / 2);
+                for (size_t i = 0; i < units.size(); ++i) units[i] = Word(body + 2 * i);
+                t.name = UnitsToUtf8(units.data(), units.size());
+                t.text = t.name;
+                break;
+            }
+            case TokenForm::Cell:
+                t.addresses.push_back(Address(operands, code - TK_CELL, place));
+                t.text = t.addresses[0].Name();
+                break;
+            case TokenForm::Range: {
+                const unsigned corners = code - TK_RANGE;
+                t.addresses.push_back(Address(operands, corners >> 2u, place));
+                t.addresses.push_back(Address(operands + 4, corners & 3u, place));
+                t.text = t.addresses[0].Name() + ":" + t.addresses[1].Name();
+                break;
+            }
+            case TokenForm::IdCall:
+                t.callId = operands[0];
+                t.text = row.text + std::to_string(t.callId) + "(";
+                break;
+            case TokenForm::Compare:
+                t.compare = operands[0];
+                t.text = CompareText(operands[0]);
+                break;
+            case TokenForm::Other:
+                t.operands.assign(operands, operands + (attr & VWKS_TA_OPERAND_BYTES));
+                t.operands.insert(t.operands.end(), body, body + counted);
+                t.text = "{t" + std::to_string(code) + "}";
+                break;
         }
 
-        if (attr & TA_OPEN) ++depth;
-        if (attr & TA_CLOSE) {
+        if (attr & VWKS_TA_OPEN) ++depth;
+        if (attr & VWKS_TA_CLOSE) {
             if (--depth < 0) {
                 out.error = "a close without an open at byte " + std::to_string(pos);
                 return out;

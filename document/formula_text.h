@@ -9,26 +9,29 @@
 #include <string>
 #include <vector>
 
+#include <vwks/wcvt_filter.h>
+
 namespace vwks::doc {
 
-// Token bytes that have a meaning of their own in a finished stream.
-inline constexpr uint8_t TK_DROPPED = 0;
-inline constexpr uint8_t TK_UNARY_MINUS = 5;
-inline constexpr uint8_t TK_CALL_PLAIN = 7;    // a call without id byte
-inline constexpr uint8_t TK_STRING = 9;
-inline constexpr uint8_t TK_NAMED_RANGE = 10;
-inline constexpr uint8_t TK_CALL_ID = 12;      // a call whose id byte is copied unchanged
-inline constexpr uint8_t TK_CALL = 13;
-inline constexpr uint8_t TK_CONSTRUCT = 20;    // three-operand construct
-inline constexpr uint8_t TK_COMPARE = 21;
-inline constexpr uint8_t TK_SEPARATOR = 22;
-inline constexpr uint8_t TK_OPEN = 23;
-inline constexpr uint8_t TK_CLOSE = 24;
-inline constexpr uint8_t TK_NUMBER = 30;
-inline constexpr uint8_t TK_ZERO = 35;
-inline constexpr uint8_t TK_RANGE = 48;        // 48-63: corner bits in the low nibble
-inline constexpr uint8_t TK_CELL = 64;         // 64-67: absolute bits in the low two bits
-inline constexpr uint8_t TK_LAST_KNOWN = 67;
+// Token bytes that have a meaning of their own in a finished stream (the
+// interface header states them).
+inline constexpr uint8_t TK_DROPPED = VWKS_TK_DROPPED;
+inline constexpr uint8_t TK_UNARY_MINUS = VWKS_TK_UNARY_MINUS;
+inline constexpr uint8_t TK_CALL_PLAIN = VWKS_TK_CALL_PLAIN;
+inline constexpr uint8_t TK_STRING = VWKS_TK_STRING;
+inline constexpr uint8_t TK_NAMED_RANGE = VWKS_TK_NAMED_RANGE;
+inline constexpr uint8_t TK_CALL_ID = VWKS_TK_CALL_ID;
+inline constexpr uint8_t TK_CALL = VWKS_TK_CALL;
+inline constexpr uint8_t TK_CONSTRUCT = VWKS_TK_CONSTRUCT;
+inline constexpr uint8_t TK_COMPARE = VWKS_TK_COMPARE;
+inline constexpr uint8_t TK_SEPARATOR = VWKS_TK_SEPARATOR;
+inline constexpr uint8_t TK_OPEN = VWKS_TK_OPEN;
+inline constexpr uint8_t TK_CLOSE = VWKS_TK_CLOSE;
+inline constexpr uint8_t TK_NUMBER = VWKS_TK_NUMBER;
+inline constexpr uint8_t TK_ZERO = VWKS_TK_ZERO;
+inline constexpr uint8_t TK_RANGE = VWKS_TK_RANGE;  // 48-63: corner bits in the low nibble
+inline constexpr uint8_t TK_CELL = VWKS_TK_CELL;    // 64-67: absolute bits in the low two bits
+inline constexpr uint8_t TK_LAST_KNOWN = VWKS_TOKEN_COUNT - 1;
 
 // A cell address inside a reference token, resolved to the sheet.
 struct FormulaAddress {

@@ -266,7 +266,7 @@ private:
     uint16_t openStatus_ = HOST_NOT_OPEN;
 };
 
-// Text helper shared by the host's users.
+// Host characters as UTF-8, by the rule of host/utf8_text.h.
 std::string Utf16ToUtf8(const std::u16string& text);
 
 }  // namespace vwks::host

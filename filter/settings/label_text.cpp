@@ -113,7 +113,7 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
                     ended = true;
                 } else {
                     --budget;
-                    code = static_cast<uint16_t>(b << 8 | ReadByte(wa));
+                    code = LeadPair(b, ReadByte(wa));
                 }
             }
             AddPending(wa, pending, code != 0 ? HostCharacter(code) : uint16_t{0});

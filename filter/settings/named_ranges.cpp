@@ -83,26 +83,13 @@ CellAddress ReadAddress(WorkArea& wa) {
 // or one followed by 0, gives lead x 256 and ends the name.
 void PublishName(const uint8_t (&name)[kNameLength], uint8_t* buffer) {
     const uint16_t codePage = HostCodePage();
+    uint32_t length = 0;
+    while (length < kNameLength && name[length] != 0) ++length;
     uint32_t index = 0;
-    bool ended = false;
     for (uint32_t position = 0; position < kNameLength; ++position) {
         uint16_t character = 0;
-        if (!ended && index < kNameLength && name[index] != 0) {
-            const uint8_t lead = name[index++];
-            uint16_t code = lead;
-            if (IsLeadByte(codePage, lead)) {
-                const uint8_t trail = index < kNameLength ? name[index] : 0;
-                code = static_cast<uint16_t>(lead << 8 | trail);
-                if (trail == 0) {
-                    ended = true;
-                } else {
-                    ++index;
-                }
-            }
-            character = HostCharacter(code);
-        } else {
-            ended = true;
-        }
+        if (index < length)
+            character = HostCharacter(AssembleCharacter(codePage, name, length, index));
         StoreField<uint16_t>(buffer, 2 * position, character);
     }
 }

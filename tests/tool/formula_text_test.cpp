@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/formula_text.h"
+#include "document/text_units.h"
 #include "tool/record_makers.h"
 
 namespace vwks::doc {
@@ -52,6 +53,28 @@ TEST(FormulaText, StreamsRenderAsInfixTextWithA1References) {
         FormulaDecoding d = DecodeFormula(c.stream.data(), c.stream.size(), AtB3());
         EXPECT_TRUE(d.complete) << c.text << ": " << d.error;
         EXPECT_EQ(d.text, c.text);
+    }
+}
+
+TEST(FormulaText, StringConstantsJoinLeadAndTrailBytesOfADoubleByteCodePage) {
+    FormulaPlace place = AtB3();
+    place.codePage = 932;
+    place.convertCharacter = [](uint16_t, uint16_t code) { return code; };  // show the code
+    struct Case {
+        Bytes stream;
+        std::u16string name;
+    };
+    const Case cases[] = {
+        {{0x09, 0x06, 0x00, 0x82, 0, 0xA0, 0, 'A', 0}, u"\u82A0A"},
+        // A lead byte with no trail left stands for lead x 256, as in the filter.
+        {{0x09, 0x04, 0x00, 'A', 0, 0x82, 0}, u"A\u8200"},
+        {{0x09, 0x04, 0x00, 0xA0, 0, 'A', 0}, u"\u00A0A"},  // not a lead byte
+    };
+    for (const Case& c : cases) {
+        FormulaDecoding d = DecodeFormula(c.stream.data(), c.stream.size(), place);
+        ASSERT_TRUE(d.complete) << d.error;
+        std::vector<uint16_t> units(c.name.begin(), c.name.end());
+        EXPECT_EQ(d.tokens.at(0).name, UnitsToUtf8(units.data(), units.size()));
     }
 }
 
