@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "document/document.h"
 #include "document/range_text.h"
@@ -43,6 +44,12 @@ const char* ReadStatusMeaning(uint16_t status) {
 }
 
 }  // namespace
+
+void PinFilter(const std::string& path) {
+    static std::map<std::string, void*> pinned;
+    if (pinned.count(path) != 0) return;
+    if (void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) pinned.emplace(path, library);
+}
 
 uint32_t OptionWord(const HostOptions& o) {
     uint32_t word = o.columns == 50 ? 0x100 : o.columns == 64 ? 0x200 : 0;
@@ -119,6 +126,7 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     settings.codePage = options_.codePage;
     settings.optionWord = OptionWord(options_);
     settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
+    PinFilter(settings.filterPath);
     conversion_ = std::make_unique<host::Conversion>(settings);
     if (bytes_) {
         conversion_->SetInputBytes(std::move(*bytes_));

@@ -36,6 +36,11 @@ uint32_t OptionWord(const HostOptions& options);
 // else the one built with this library.
 std::string FindFilter();
 
+// Keeps a filter library loaded for the life of the process, so the many
+// conversions of one worker load it once; each conversion's own load of it
+// then only counts a reference.
+void PinFilter(const std::string& path);
+
 class Session {
 public:
     Session(std::string path, const HostOptions& options);

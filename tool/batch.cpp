@@ -1,31 +1,121 @@
 #include "tool/batch.h"
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <set>
 
+#include "document/identify.h"
+#include "tool/manifest.h"
 #include "tool/output_file.h"
+#include "tool/worker_pool.h"
 
 namespace vwks::tool {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+const char* const kUpToDate = "the output is up to date";
+
+// What a job's worker sends back: its manifest record and, for standard
+// output, the text to print.
 struct Result {
-    bool done = false;
-    int code = EXIT_OK;
-    std::string message;  // the failure, or on success a warning
-    std::string output;   // for standard output
+    JobRecord record;
+    std::string output;
 };
 
-// Runs a job here and delivers its output: a file is written whole, text
-// for standard output is kept for the caller.
-Result RunHere(const Job& job, const JobWork& work) {
+std::string Encode(const Result& r) {
+    const std::string head = RecordJson(r.record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const uint32_t length = static_cast<uint32_t>(head.size());
+    std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
+    frame += head;
+    frame += r.output;
+    return frame;
+}
+
+std::optional<Result> Decode(const std::string& frame) {
+    uint32_t length = 0;
+    if (frame.size() < sizeof length) return std::nullopt;
+    std::memcpy(&length, frame.data(), sizeof length);
+    if (length > frame.size() - sizeof length) return std::nullopt;
+    nlohmann::json head = nlohmann::json::parse(frame.begin() + sizeof length,
+                                                frame.begin() + static_cast<std::ptrdiff_t>(sizeof length + length),
+                                                nullptr, false);
+    if (head.is_discarded() || !head.is_object()) return std::nullopt;
     Result r;
-    r.done = true;
+    r.record = RecordFromJson(head);
+    r.output = frame.substr(sizeof length + length);
+    return r;
+}
+
+// Makes the folder a path lies in, and its parents.
+std::optional<std::string> MakeParentFolders(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(path.substr(0, slash), error);
+    if (error) return error.message();
+    return std::nullopt;
+}
+
+bool NotOlder(const struct stat& output, const struct stat& input) {
+    if (output.st_mtim.tv_sec != input.st_mtim.tv_sec) return output.st_mtim.tv_sec > input.st_mtim.tv_sec;
+    return output.st_mtim.tv_nsec >= input.st_mtim.tv_nsec;
+}
+
+// The output of a finished job exists and is not older than its input.
+bool UpToDate(const Job& job) {
+    struct stat in {}, out {};
+    if (job.output.empty() || stat(job.input.c_str(), &in) != 0 || stat(job.output.c_str(), &out) != 0) return false;
+    return S_ISREG(out.st_mode) && NotOlder(out, in);
+}
+
+// One job, in its worker: its checks, its work and its output file, and the
+// record of what happened.
+Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options) {
+    const Clock::time_point start = Clock::now();
+    const bool manifest = !options.manifest.empty();
+    Result r;
+    JobRecord& rec = r.record;
+    rec.input = job.name.empty() ? job.input : job.name;
+    rec.root = job.root;
+    if (!job.skip.empty()) {
+        rec.status = JobStatus::Skipped;
+        rec.message = job.skip;
+        return r;
+    }
+    if (manifest) rec.digest = DigestFile(job.input);
+    rec.version = doc::SniffVersion(job.input);
+    auto addOutput = [&](const std::string& path) {
+        if (!manifest) return;
+        if (std::optional<FileDigest> d = DigestFile(path)) rec.outputs.push_back({path, *d});
+    };
+    auto finish = [&]() {
+        rec.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        return r;
+    };
+
+    if (job.onlyWorksheets && rec.version == 0) {
+        struct stat info {};
+        if (stat(job.input.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            rec.status = JobStatus::Skipped;
+            rec.message = "not a worksheet";
+            return finish();
+        }
+    }
+    if (options.skipExisting && UpToDate(job)) {
+        rec.status = JobStatus::Skipped;
+        rec.message = kUpToDate;
+        addOutput(job.output);
+        return finish();
+    }
+
     Outcome o;
     try {
         o = work(job);
@@ -34,62 +124,65 @@ Result RunHere(const Job& job, const JobWork& work) {
     } catch (const std::exception& e) {
         o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
     }
-    r.code = o.code;
-    r.message = o.code == EXIT_OK ? o.warning : o.message;
-    if (o.code == EXIT_OK) {
-        if (!job.output.empty()) {
-            if (auto error = WriteWhole(job.output, o.output)) {
-                r.code = EXIT_NOT_WRITABLE;
-                r.message = "cannot write " + job.output + ": " + *error;
-            }
-        } else {
-            r.output = job.banner + o.output;
+    if (o.code == EXIT_OK && !job.output.empty()) {
+        if (auto folderError = job.makeFolders ? MakeParentFolders(job.output) : std::nullopt) {
+            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *folderError);
+        } else if (auto error = WriteWhole(job.output, o.output)) {
+            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *error);
         }
     }
-    return r;
-}
-
-// A worker's result travels back in a temporary file: the message length,
-// the message, then the text for standard output.
-void WriteFrame(int fd, const Result& r) {
-    const uint32_t length = static_cast<uint32_t>(r.message.size());
-    std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
-    frame += r.message;
-    frame += r.output;
-    WriteAll(fd, frame);
-}
-
-Result ReadFrame(int fd) {
-    Result r;
-    r.done = true;
-    std::string data;
-    if (lseek(fd, 0, SEEK_SET) == 0) {
-        char buffer[65536];
-        ssize_t n;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+    rec.exitCode = o.code;
+    if (o.code != EXIT_OK) {
+        rec.status = JobStatus::Failed;
+        rec.message = o.message;
+        // Text a failed job still has to show (identify prints what it found).
+        if (job.output.empty()) r.output = o.output;
+        return finish();
     }
-    uint32_t length = 0;
-    if (data.size() >= sizeof length) {
-        std::memcpy(&length, data.data(), sizeof length);
-        if (length <= data.size() - sizeof length) {
-            r.message = data.substr(sizeof length, length);
-            r.output = data.substr(sizeof length + length);
-        }
+    rec.status = JobStatus::Converted;
+    if (!o.warning.empty()) rec.warnings.push_back(o.warning);
+    if (job.output.empty()) {
+        r.output = job.banner + o.output;
+    } else {
+        addOutput(job.output);
     }
-    return r;
+    return finish();
 }
 
+std::string FormatSeconds(double seconds) {
+    char buffer[32];
+    if (seconds < 10) {
+        std::snprintf(buffer, sizeof buffer, "%.2f s", seconds);
+    } else if (seconds < 120) {
+        std::snprintf(buffer, sizeof buffer, "%.0f s", seconds);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%.0f min %02.0f s", seconds / 60 - 0.5, std::fmod(seconds, 60.0));
+    }
+    return buffer;
+}
+
+// The progress line on a terminal: how many are done, and the time left at
+// the pace so far. Redrawn at most ten times a second.
 class Progress {
 public:
-    Progress(bool on, size_t total) : on_(on), total_(total) {}
+    Progress(bool on, size_t total) : on_(on), total_(total), start_(Clock::now()) {}
     void Clear() {
         if (on_ && shown_) std::fputs("\r\033[K", stderr);
         shown_ = false;
     }
-    void Show(size_t done, const std::string& name) {
+    void Show(size_t done) {
         if (!on_) return;
+        const Clock::time_point now = Clock::now();
+        if (shown_ && done < total_ && now - drawn_ < std::chrono::milliseconds(100)) return;
+        drawn_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        std::string line = "[" + std::to_string(done) + "/" + std::to_string(total_) + "]";
+        if (done > 0 && done < total_) {
+            line += " about " + FormatSeconds(elapsed / static_cast<double>(done) *
+                                              static_cast<double>(total_ - done)) + " left";
+        }
         Clear();
-        std::fprintf(stderr, "[%zu/%zu] %s", done, total_, name.c_str());
+        std::fputs(line.c_str(), stderr);
         std::fflush(stderr);
         shown_ = true;
     }
@@ -97,21 +190,9 @@ public:
 private:
     bool on_;
     size_t total_;
+    Clock::time_point start_, drawn_;
     bool shown_ = false;
 };
-
-int Summarise(const std::vector<Result>& results) {
-    std::set<int> codes;
-    for (const Result& r : results) {
-        if (r.code != EXIT_OK) codes.insert(r.code);
-    }
-    if (codes.empty()) return EXIT_OK;
-    return codes.size() == 1 ? *codes.begin() : EXIT_SEVERAL;
-}
-
-std::string Line(const std::string& input, const Result& r) {
-    return FailureLine(input, r.code == EXIT_OK ? "warning: " + r.message : r.message);
-}
 
 }  // namespace
 
@@ -124,97 +205,99 @@ std::string FailureLine(const std::string& input, const std::string& message) {
 }
 
 int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptions& options) {
-    std::vector<Result> results(jobs.size());
-    if (jobs.size() == 1) {
-        results[0] = RunHere(jobs[0], work);
-        if (!results[0].message.empty()) std::fputs(Line(jobs[0].input, results[0]).c_str(), stderr);
-        std::fwrite(results[0].output.data(), 1, results[0].output.size(), stdout);
-        std::fflush(stdout);
-        return Summarise(results);
+    const Clock::time_point start = Clock::now();
+    ManifestWriter manifest;
+    if (!options.manifest.empty()) {
+        if (auto error = manifest.Open(options.manifest)) {
+            std::fputs(FailureLine(options.manifest, "cannot write the manifest: " + *error).c_str(), stderr);
+            return EXIT_NOT_WRITABLE;
+        }
     }
 
+    std::vector<std::optional<Result>> results(jobs.size());
     Progress progress(options.progress, jobs.size());
-    std::map<pid_t, std::pair<size_t, FILE*>> running;
-    size_t next = 0, printed = 0, finished = 0;
-    const unsigned workers = options.workers == 0 ? 1 : options.workers;
+    size_t printed = 0, finished = 0;
+    size_t converted = 0, failed = 0, skipped = 0, warnings = 0;
+    std::vector<std::pair<std::string, std::string>> passedOver;  // skipped for what they are
+    std::set<int> codes;
+    bool manifestFailed = false;
 
     auto deliver = [&](size_t index, Result result) {
-        results[index] = std::move(result);
+        const Job& job = jobs[index];
+        JobRecord& rec = result.record;
         ++finished;
-        if (!results[index].message.empty()) {
-            progress.Clear();
-            std::fputs(Line(jobs[index].input, results[index]).c_str(), stderr);
+        switch (rec.status) {
+            case JobStatus::Converted: ++converted; break;
+            case JobStatus::Failed:
+                ++failed;
+                codes.insert(rec.exitCode);
+                break;
+            case JobStatus::Skipped:
+                ++skipped;
+                if (rec.message != kUpToDate) passedOver.push_back({job.input, rec.message});
+                break;
         }
-        while (printed < jobs.size() && results[printed].done) {
-            if (!results[printed].output.empty()) {
+        warnings += rec.warnings.size();
+        // A job that shows its own failure on standard output gets no line,
+        // unless it was lost with its worker.
+        if (rec.status == JobStatus::Failed && (options.failureLines || result.output.empty())) {
+            progress.Clear();
+            std::fputs(FailureLine(job.input, rec.message).c_str(), stderr);
+        }
+        for (const std::string& w : rec.warnings) {
+            progress.Clear();
+            std::fputs(FailureLine(job.input, "warning: " + w).c_str(), stderr);
+        }
+        if (manifest.IsOpen() && !manifest.Write(rec) && !manifestFailed) {
+            manifestFailed = true;
+            progress.Clear();
+            std::fputs(FailureLine(options.manifest, std::string("cannot write the manifest: ") +
+                                                         std::strerror(errno)).c_str(), stderr);
+        }
+        results[index] = std::move(result);
+        while (printed < jobs.size() && results[printed]) {
+            std::string& text = results[printed]->output;
+            if (!text.empty()) {
                 progress.Clear();
-                std::fwrite(results[printed].output.data(), 1, results[printed].output.size(), stdout);
+                std::fwrite(text.data(), 1, text.size(), stdout);
                 std::fflush(stdout);
-                results[printed].output.clear();
+                std::string().swap(text);
             }
             ++printed;
         }
-        progress.Show(finished, jobs[index].input);
+        progress.Show(finished);
     };
 
-    auto reap = [&]() {
-        int status = 0;
-        pid_t pid = waitpid(-1, &status, 0);
-        if (pid < 0) {
-            if (errno == EINTR) return;
-            // No child left although some are counted: give up on them.
-            for (auto& [p, job] : running) {
-                std::fclose(job.second);
-                deliver(job.first, Result{true, EXIT_SEVERAL, "the worker process was lost", {}});
+    RunInWorkers(
+        jobs.size(), options.workers,
+        [&](size_t index) { return Encode(RunJob(jobs[index], work, options)); },
+        [&](size_t index, std::optional<std::string> frame, const std::string& lost) {
+            std::optional<Result> r;
+            if (frame) r = Decode(*frame);
+            if (!r) {
+                r.emplace();
+                r->record.input = jobs[index].name.empty() ? jobs[index].input : jobs[index].name;
+                r->record.root = jobs[index].root;
+                r->record.version = doc::SniffVersion(jobs[index].input);
+                r->record.status = JobStatus::Failed;
+                r->record.exitCode = EXIT_SEVERAL;
+                r->record.message = frame ? "the worker's result could not be read" : lost;
             }
-            running.clear();
-            return;
-        }
-        auto found = running.find(pid);
-        if (found == running.end()) return;
-        auto [index, file] = found->second;
-        running.erase(found);
-        Result r = ReadFrame(fileno(file));
-        std::fclose(file);
-        if (WIFSIGNALED(status)) {
-            r.code = EXIT_SEVERAL;
-            r.message = "the conversion stopped on signal " + std::to_string(WTERMSIG(status));
-            r.output.clear();
-        } else {
-            r.code = WEXITSTATUS(status);
-        }
-        deliver(index, std::move(r));
-    };
-
-    while (next < jobs.size() || !running.empty()) {
-        if (next < jobs.size() && running.size() < workers) {
-            const size_t index = next++;
-            FILE* file = std::tmpfile();
-            if (file == nullptr) {
-                deliver(index, Result{true, EXIT_SEVERAL, std::string("no temporary file: ") + std::strerror(errno), {}});
-                continue;
-            }
-            std::fflush(stdout);
-            std::fflush(stderr);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                Result r = RunHere(jobs[index], work);
-                WriteFrame(fileno(file), r);
-                _exit(r.code);
-            }
-            if (pid < 0) {
-                std::fclose(file);
-                // No worker to be had: convert here instead.
-                deliver(index, RunHere(jobs[index], work));
-                continue;
-            }
-            running.emplace(pid, std::make_pair(index, file));
-            continue;
-        }
-        reap();
-    }
+            deliver(index, std::move(*r));
+        });
     progress.Clear();
-    return Summarise(results);
+
+    if (options.summary) {
+        for (const auto& [path, why] : passedOver) std::fputs(FailureLine(path, "skipped: " + why).c_str(), stderr);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        std::string line = "vwks: " + std::to_string(converted) + " converted, " + std::to_string(failed) +
+                           " failed, " + std::to_string(skipped) + " skipped, " + std::to_string(warnings) +
+                           (warnings == 1 ? " warning" : " warnings") + ", " + FormatSeconds(seconds) + "\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    if (manifestFailed) codes.insert(EXIT_NOT_WRITABLE);
+    if (codes.empty()) return EXIT_OK;
+    return codes.size() == 1 ? *codes.begin() : EXIT_SEVERAL;
 }
 
 }  // namespace vwks::tool

@@ -1,10 +1,13 @@
-// Runs the jobs of one command over many files: each file in a worker
-// process of its own (the filter serves one conversion per process at a
-// time), at most N at once. One failed file never stops the others.
+// Runs the jobs of one command over many files in long-lived worker
+// processes (the filter serves one conversion per process at a time, and a
+// crash costs one file), at most N at once. One failed file never stops the
+// others. Each finished job can leave a manifest record; a closing summary
+// and a progress line tell where the batch stands.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/convert.h"
@@ -12,22 +15,34 @@
 namespace vwks::tool {
 
 struct Job {
-    std::string input;
+    Job(std::string in, std::string out = {}, std::string head = {})
+        : input(std::move(in)), output(std::move(out)), banner(std::move(head)) {}
+
+    std::string input;   // the path to read
     std::string output;  // a file to write whole; empty: standard output
     std::string banner;  // printed before the job's output on standard output
+    std::string name;    // how the manifest names the input (empty: input)
+    std::string root;    // the folder a recursive run found it in (empty: given as a file)
+    bool onlyWorksheets = false;  // a file that is not a worksheet is skipped, not failed
+    bool makeFolders = false;     // the output's folder is made, with its parents, when missing
+    std::string skip;             // why the job is passed over without reading it; empty: run it
 };
 
 using JobWork = std::function<Outcome(const Job&)>;
 
 struct BatchOptions {
     unsigned workers = 1;
-    bool progress = false;  // a progress line on standard error
+    bool progress = false;       // a progress line on standard error (a terminal)
+    bool summary = false;        // a closing summary line on standard error
+    bool failureLines = true;    // a line on standard error for each failure
+    bool skipExisting = false;   // skip a job whose output is not older than its input
+    std::string manifest;        // JSON-lines file that gets a record per job; empty: none
 };
 
 // Runs every job, writes each job's output (to its file, whole, or to
 // standard output in the order of the jobs) and one line on standard error
-// for each failure. Returns 0 when all succeeded, the failures' exit code
-// when they share one, EXIT_SEVERAL otherwise.
+// for each failure. Returns 0 when all succeeded or were skipped, the
+// failures' exit code when they share one, EXIT_SEVERAL otherwise.
 int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptions& options);
 
 // The message line for a failed job: "vwks: FILE: message".

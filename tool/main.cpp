@@ -9,7 +9,9 @@
 
 #include "tool/batch.h"
 #include "tool/convert.h"
+#include "tool/identify.h"
 #include "tool/output_file.h"
+#include "tool/recursive.h"
 
 #ifndef VWKS_VERSION
 #define VWKS_VERSION "0"
@@ -64,8 +66,10 @@ int Main(int argc, char** argv) {
     size_t page = 0;
     bool noFormulas = false, noGuard = false;
     unsigned jobs = 1;
+    bool recursive = false, skipExisting = false, quiet = false;
+    std::string manifestPath;
     CLI::App* cmdConvert = app.add_subcommand("convert", "Convert worksheets to HTML, JSON, CSV or text");
-    cmdConvert->add_option("FILE", inputs, "Worksheet files")->required();
+    cmdConvert->add_option("FILE", inputs, "Worksheet files (folders with --recursive)")->required();
     auto* optOut = cmdConvert->add_option("-o,--output", output,
                                           "Output file; its extension gives the format (.html .json .csv .txt)");
     auto* optDir = cmdConvert->add_option("--out-dir", outDir, "Folder for one output file per input");
@@ -88,7 +92,31 @@ int Main(int argc, char** argv) {
     cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, each in its own process")
         ->default_val(1)
         ->check(CLI::Range(1, 256));
+    cmdConvert->add_flag("-r,--recursive", recursive,
+                         "The FILE arguments are folders: convert every worksheet under them, found by its "
+                         "content whatever its name, into the same paths under --out-dir");
+    cmdConvert->add_option("--manifest", manifestPath,
+                           "Append a JSON line per input to this file as each finishes: hashes, status, "
+                           "outputs (docs/manifest.md)");
+    cmdConvert->add_flag("--skip-existing", skipExisting,
+                         "Skip an input whose output exists and is not older than it");
+    cmdConvert->add_flag("-q,--quiet", quiet, "No progress line and no closing summary");
     AddHostOptions(cmdConvert, convert.host);
+
+    // ---- identify -----------------------------------------------------------------
+    HostOptions identifyHost;
+    std::vector<std::string> identifyInputs;
+    bool identifyJson = false;
+    unsigned identifyJobs = 1;
+    CLI::App* cmdIdentify = app.add_subcommand(
+        "identify", "Tell what each file is: version and format id, protection, pages, extent, named ranges, "
+                    "cell records, damage (no conversion)");
+    cmdIdentify->add_option("FILE", identifyInputs, "Files to look at")->required();
+    cmdIdentify->add_flag("--json", identifyJson, "One JSON object a line (docs/identify.md)");
+    cmdIdentify->add_option("-j,--jobs", identifyJobs, "Files looked at at once, each in a worker process")
+        ->default_val(1)
+        ->check(CLI::Range(1, 256));
+    AddHostOptions(cmdIdentify, identifyHost);
 
     // ---- ranges -------------------------------------------------------------------
     HostOptions rangesHost;
@@ -134,7 +162,23 @@ int Main(int argc, char** argv) {
         std::optional<Format> format;
         if (!to.empty()) format = FormatByName(to);
         std::vector<Job> list;
-        if (!output.empty()) {
+        std::vector<std::string> walkErrors;
+        if (recursive) {
+            if (outDir.empty()) return Usage("--recursive needs --out-dir");
+            if (!format) format = Format::Html;
+            TreeWalk walk = WalkTrees(inputs, outDir, FormatExtension(*format));
+            if (walk.usage) return Usage(*walk.usage);
+            walkErrors = std::move(walk.errors);
+            for (FoundFile& f : walk.files) {
+                Job job(f.path, f.output);
+                job.name = f.relative;
+                job.root = f.root;
+                job.onlyWorksheets = true;
+                job.makeFolders = true;
+                job.skip = f.skip;
+                list.push_back(std::move(job));
+            }
+        } else if (!output.empty()) {
             if (inputs.size() != 1) return Usage("-o takes one input file; use --out-dir for several");
             if (!format) format = FormatByExtension(output);
             if (!format) return Usage("cannot tell the format of " + output + " from its extension; give --to");
@@ -157,8 +201,25 @@ int Main(int argc, char** argv) {
         convert.format = *format;
         BatchOptions batch;
         batch.workers = jobs;
-        batch.progress = progress && list.size() > 1;
-        return RunBatch(list, [&convert](const Job& job) { return ConvertFile(job.input, convert); }, batch);
+        batch.progress = progress && !quiet && list.size() > 1;
+        batch.summary = !quiet && (list.size() > 1 || recursive || !manifestPath.empty());
+        batch.skipExisting = skipExisting;
+        batch.manifest = manifestPath;
+        for (const std::string& line : walkErrors) std::fputs(line.c_str(), stderr);
+        const int code =
+            RunBatch(list, [&convert](const Job& job) { return ConvertFile(job.input, convert); }, batch);
+        if (walkErrors.empty() || code == EXIT_NOT_READABLE) return code;
+        return code == EXIT_OK ? EXIT_NOT_READABLE : EXIT_SEVERAL;
+    }
+
+    if (cmdIdentify->parsed()) {
+        std::vector<Job> list;
+        for (const std::string& in : identifyInputs) list.push_back(Job{in, "", ""});
+        BatchOptions batch;
+        batch.workers = identifyJobs;
+        batch.failureLines = false;
+        return RunBatch(list, [&](const Job& job) { return IdentifyOne(job.input, identifyHost, identifyJson); },
+                        batch);
     }
 
     if (cmdRanges->parsed()) {

@@ -114,7 +114,9 @@ TEST_F(Command, ABadFileInABatchDoesNotStopTheOthers) {
         SCOPED_TRACE(jobs);
         ProgramResult r = Vwks({"convert", good, bad, other, "--out-dir", outDir, "--to", "csv", "-j", jobs});
         EXPECT_EQ(r.exitCode, 4) << r.err;
-        EXPECT_EQ(r.err, "vwks: " + bad + ": not a worksheet of either version\n");
+        // The failure's line, then the closing summary.
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), "vwks: " + bad + ": not a worksheet of either version\n");
+        EXPECT_NE(r.err.find("\nvwks: 2 converted, 1 failed, 0 skipped, 0 warnings, "), std::string::npos) << r.err;
         EXPECT_TRUE(Exists(outDir + "/good.csv"));
         EXPECT_TRUE(Exists(outDir + "/other.csv"));
         EXPECT_FALSE(Exists(outDir + "/bad.csv"));
@@ -122,7 +124,7 @@ TEST_F(Command, ABadFileInABatchDoesNotStopTheOthers) {
     // Failures of different kinds: the code says several failed.
     ProgramResult mixed = Vwks({"convert", bad, dir_ / "none.wks", good, "--out-dir", outDir});
     EXPECT_EQ(mixed.exitCode, 1);
-    EXPECT_EQ(std::count(mixed.err.begin(), mixed.err.end(), '\n'), 2) << mixed.err;
+    EXPECT_EQ(std::count(mixed.err.begin(), mixed.err.end(), '\n'), 3) << mixed.err;
 }
 
 TEST_F(Command, TextForTheTerminalComesInTheOrderOfTheFiles) {

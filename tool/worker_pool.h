@@ -1,0 +1,24 @@
+// Long-lived worker processes: each is forked once and runs many tasks, one
+// at a time, so a crash in one task costs that task and its worker only.
+// A worker that dies is replaced while tasks remain, and the task it held is
+// reported lost with the reason (the signal, or an exit without a result).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vwks::tool {
+
+// Runs in a worker: does task index and returns its result as bytes.
+using PoolTask = std::function<std::string(size_t index)>;
+// Runs in the parent, in the order tasks finish: the task's result, or none
+// and why it was lost.
+using PoolDone = std::function<void(size_t index, std::optional<std::string> result, const std::string& lost)>;
+
+// Runs tasks 0 to count-1, handed out in order to at most `workers`
+// processes. When no process can be made, a task runs here instead.
+void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const PoolDone& done);
+
+}  // namespace vwks::tool
