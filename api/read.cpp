@@ -8,6 +8,7 @@
 #include "api/conversion_lock.h"
 #include "api/document_reader.h"
 #include "document/document_builder.h"
+#include "document/identify.h"
 #include "document/range_text.h"
 #include "vwks/error.h"
 
@@ -23,6 +24,20 @@ Book ReadSession(api::Session& session, const ReadOptions& options) {
     }
 }
 
+ExitCode IdentifyExitCode(doc::Verdict verdict) {
+    switch (verdict) {
+        case doc::Verdict::Worksheet: return EXIT_OK;
+        case doc::Verdict::NotReadable: return EXIT_NOT_READABLE;
+        case doc::Verdict::NotWorksheet: return EXIT_NOT_WORKSHEET;
+        case doc::Verdict::Version: return EXIT_VERSION;
+        case doc::Verdict::Protected: return EXIT_PROTECTED;
+        case doc::Verdict::Damaged: return EXIT_DAMAGED;
+        case doc::Verdict::NoMemory: return EXIT_NO_MEMORY;
+        case doc::Verdict::NoFilter: return EXIT_SEVERAL;
+    }
+    return EXIT_SEVERAL;
+}
+
 }  // namespace
 
 Book Read(const std::string& path, const ReadOptions& options) {
@@ -36,54 +51,38 @@ Book ReadBytes(std::span<const uint8_t> bytes, const ReadOptions& options, const
 }
 
 Identity Identify(const std::string& path, const ReadOptions& options) {
-    Identity id;
-    id.path = path;
-    api::Session session(path, api::ToHostOptions(options));
-    doc::BuildContext context;
-    context.codePage = options.codePage;
-    doc::DocumentBuilder pages(context);
-    auto sink = [&](const host::Record& record) -> uint16_t {
-        try {
-            pages.Add(record);
-        } catch (const std::bad_alloc&) {
-            return host::HOST_OUT_OF_MEMORY;
-        }
-        return 0;
-    };
-    std::optional<api::Failure> failure;
-    {
-        auto lock = api::LockConversions();
-        failure = session.Open(sink);
-        if (!failure) failure = session.Select(std::nullopt);
-        if (!failure) failure = session.Run();
-        session.Close();
-    }
-    if (failure && failure->code == EXIT_NOT_READABLE) throw Error(failure->code, failure->message);
-    if (!failure || failure->code != EXIT_NOT_WORKSHEET) {
-        id.version = session.Version();
-        id.formatId = session.FormatId();
-    }
-    if (failure) {
-        id.code = failure->code;
-        id.message = failure->message;
-        id.isProtected = failure->code == EXIT_PROTECTED;
-        id.damaged = failure->code == EXIT_DAMAGED;
-        if (failure->code == EXIT_VERSION) id.version = session.Version() == 1 ? 2 : 1;
-    }
-    id.namedRanges = session.Ranges().size();
-    if (!session.Ranges().empty() && !session.Ranges()[0].ranges.empty()) {
-        const host::RangeBounds& r = session.Ranges()[0].ranges.front();
-        id.extent = doc::CellsText(r.firstCol, r.firstRow, r.lastCol, r.lastRow);
-    }
+    const api::HostOptions host = api::ToHostOptions(options);
+    doc::IdentifyOptions look;
+    look.settings.codePage = host.codePage;
+    look.settings.optionWord = api::OptionWord(host);
+    look.settings.filterPath = host.filterPath.empty() ? api::FindFilter() : host.filterPath;
+    look.formatId = host.formatId;
+    api::PinFilter(look.settings.filterPath);
+    doc::Identity found;
     try {
-        doc::Document d = pages.Finish();
-        for (const doc::Table& t : d.tables) {
-            id.pages.push_back(t.pageName);
-            for (const doc::Row& r : t.rows) id.cellRecords += r.cells.size();
-        }
+        auto lock = api::LockConversions();
+        found = doc::IdentifyFile(path, look);
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
     }
+    if (found.verdict == doc::Verdict::NotReadable) throw Error(EXIT_NOT_READABLE, found.message);
+
+    Identity id;
+    id.path = path;
+    id.bytes = found.bytes;
+    if (found.version != 0) {
+        id.version = found.version;
+        id.formatId = found.formatId;
+    }
+    id.isProtected = found.isProtected;
+    id.damaged = found.damaged;
+    id.hostStatus = found.hostStatus;
+    id.code = IdentifyExitCode(found.verdict);
+    id.message = found.message;
+    for (const doc::PageInfo& p : found.pages) id.pages.push_back(p.name.value_or(""));
+    id.extent = found.extent;
+    id.namedRanges = found.namedRanges;
+    id.cellRecords = found.cellRecords;
     return id;
 }
 

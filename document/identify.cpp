@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/range_text.h"
 #include "document/text_units.h"
 
 namespace vwks::doc {
@@ -192,8 +193,8 @@ Identity IdentifyFile(const std::string& path, const IdentifyOptions& options) {
         if (i == 0) {
             const host::RangeBounds& r = ranges[i].ranges.front();
             id.activeRange = r;
-            id.extent = CellName(std::min(r.firstCol, r.lastCol), std::min(r.firstRow, r.lastRow)) + ":" +
-                        CellName(std::max(r.firstCol, r.lastCol), std::max(r.firstRow, r.lastRow));
+            id.extent = CellsText(std::min(r.firstCol, r.lastCol), std::min(r.firstRow, r.lastRow),
+                                  std::max(r.firstCol, r.lastCol), std::max(r.firstRow, r.lastRow));
         } else if (ranges[i].utf8 == kPrintRangeName) {
             id.printRange = true;
         } else {

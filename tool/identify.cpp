@@ -24,10 +24,10 @@ ExitCode CodeOf(doc::Verdict verdict) {
 Outcome IdentifyOne(const std::string& path, const HostOptions& host, bool json) {
     doc::IdentifyOptions options;
     options.settings.codePage = host.codePage;
-    options.settings.optionWord = OptionWord(host);
+    options.settings.optionWord = api::OptionWord(host);
     options.settings.filterPath = host.filterPath.empty() ? FindFilter() : host.filterPath;
     options.formatId = host.formatId;
-    PinFilter(options.settings.filterPath);
+    api::PinFilter(options.settings.filterPath);
     const doc::Identity id = doc::IdentifyFile(path, options);
     Outcome out;
     out.code = CodeOf(id.verdict);

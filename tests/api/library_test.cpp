@@ -161,8 +161,8 @@ TEST(Library, IdentifyTellsWhatAFileIsWithoutFailing) {
     EXPECT_EQ(sample.code, EXIT_OK);
     EXPECT_EQ(sample.pages.size(), 1u);
     EXPECT_EQ(sample.extent, "A1:F12");
-    EXPECT_EQ(sample.namedRanges, 4u);
-    EXPECT_GT(sample.cellRecords, 20u);
+    EXPECT_EQ(sample.namedRanges, 2u);  // COSTS and COUNTS; the active and print ranges are not counted
+    EXPECT_EQ(sample.cellRecords, 44u);
 
     const Identity locked = Identify(dir / "p.wks");
     EXPECT_EQ(locked.version, 2);
