@@ -4,6 +4,7 @@
 
 #include "api/conversion_lock.h"
 #include "document/document_builder.h"
+#include "document/text_units.h"
 #include "vwks/error.h"
 
 namespace vwks::api {
@@ -72,7 +73,7 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
     DocumentResult result;
     doc::Document& document = result.document;
     document = builder.Finish();
-    document.source = BaseName(session.Path());
+    document.source = doc::ValidUtf8(BaseName(session.Path()));
     document.version = session.Version();
     document.formatId = session.FormatId();
     document.formulas = options.formulas;

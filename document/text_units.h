@@ -14,6 +14,12 @@ namespace vwks::doc {
 using host::AppendUtf8;
 using host::UnitsToUtf8;
 
+// Bytes that should be UTF-8 (a file name) as valid UTF-8: each maximal
+// invalid piece (a stray byte, a cut or overlong sequence, a surrogate, a
+// code point past U+10FFFF) becomes one U+FFFD, and so does each control
+// character other than TAB, as in UnitsToUtf8.
+std::string ValidUtf8(std::string_view bytes);
+
 // Number of code points of a UTF-8 text (for aligning columns).
 size_t Utf8Length(std::string_view text);
 
