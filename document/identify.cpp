@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/range_text.h"
 #include "document/text_units.h"
+#include <vwks/wcvt_filter.h>
 
 namespace vwks::doc {
 namespace {
@@ -72,13 +73,11 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 // A page name's bytes, up to the first zero, as UTF-8 under the code page.
 std::string PageName(const uint8_t* bytes, size_t size, uint16_t codePage) {
     std::vector<uint16_t> units;
-    for (size_t i = 0; i < size && bytes[i] != 0; ++i) {
-        uint16_t code = bytes[i];
-        if (IsLeadByte(codePage, bytes[i])) {
-            code = static_cast<uint16_t>(code << 8 | (i + 1 < size ? bytes[i + 1] : 0));
-            ++i;
-        }
-        units.push_back(host::Conversion::ConvertCharacter(codePage, code));
+    uint32_t position = 0;
+    const auto length = static_cast<uint32_t>(size);
+    while (position < length && bytes[position] != 0) {
+        units.push_back(host::Conversion::ConvertCharacter(
+            codePage, VwksAssembleCharacter(codePage, bytes, length, &position)));
     }
     return UnitsToUtf8(units.data(), units.size());
 }
