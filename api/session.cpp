@@ -1,5 +1,7 @@
 #include "api/session.h"
 
+#include <vwks/wcvt_filter.h>
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,8 +27,8 @@
 namespace vwks::api {
 namespace {
 
-constexpr uint16_t STATUS_BAD_FORMAT = 0x8202;
-constexpr uint16_t STATUS_PROTECTED_FILE = 0x822A;
+constexpr uint16_t STATUS_BAD_FORMAT = VWKS_STATUS_BAD_FORMAT;
+constexpr uint16_t STATUS_PROTECTED_FILE = VWKS_STATUS_PROTECTED_FILE;
 
 std::string Hex(uint16_t v) {
     char buffer[8];
@@ -52,8 +54,10 @@ void PinFilter(const std::string& path) {
 }
 
 uint32_t OptionWord(const HostOptions& o) {
-    uint32_t word = o.columns == 50 ? 0x100 : o.columns == 64 ? 0x200 : 0;
-    if (o.formulas) word |= 0x80;
+    uint32_t word = 0;
+    if (o.columns == 50) word = VWKS_OPTION_COLUMNS_50;
+    if (o.columns == 64) word = VWKS_OPTION_COLUMNS_64;
+    if (o.formulas) word |= VWKS_OPTION_FORMULAS;
     return word;
 }
 
@@ -119,7 +123,8 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
         if (first[4] == 0x20) fileVersion_ = 1;
         if (first[4] == 0x21) fileVersion_ = 2;
     }
-    formatId_ = options_.formatId ? *options_.formatId : fileVersion_ == 2 ? 838 : 836;
+    formatId_ = fileVersion_ == 2 ? VWKS_FORMAT_ID_V2 : VWKS_FORMAT_ID_V1;
+    if (options_.formatId) formatId_ = *options_.formatId;
 
     host::HostSettings settings;
     settings.formatId = formatId_;
@@ -152,7 +157,7 @@ Failure Session::FromStatus(uint16_t status, bool opening) const {
             if (opening && fileVersion_ != 0) {
                 return Failure{EXIT_VERSION, "a version-" + std::to_string(fileVersion_) +
                                                  " worksheet, but format id " + std::to_string(formatId_) +
-                                                 " is for version " + (formatId_ == 838 ? "2" : "1")};
+                                                 " is for version " + (formatId_ == VWKS_FORMAT_ID_V2 ? "2" : "1")};
             }
             if (opening) return Failure{EXIT_NOT_WORKSHEET, "not a worksheet of either version"};
             return Failure{EXIT_DAMAGED, "damaged: the filter refused the file (status 0x8202)"};

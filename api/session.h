@@ -63,7 +63,7 @@ public:
     void Close();
 
     uint16_t FormatId() const { return formatId_; }
-    int Version() const { return formatId_ == 838 ? 2 : 1; }
+    int Version() const { return formatId_ == VWKS_FORMAT_ID_V2 ? 2 : 1; }
     const std::string& Path() const { return path_; }
     host::Conversion& Host() { return *conversion_; }
 
@@ -73,7 +73,7 @@ private:
     std::string path_;
     std::optional<std::vector<uint8_t>> bytes_;  // set: the input is in memory
     HostOptions options_;
-    uint16_t formatId_ = 836;
+    uint16_t formatId_ = VWKS_FORMAT_ID_V1;
     int fileVersion_ = 0;        // from the first record: 1, 2, or 0 when neither
     std::unique_ptr<host::Conversion> conversion_;
     std::vector<host::NamedRange> ranges_;

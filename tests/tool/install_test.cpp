@@ -2,6 +2,10 @@
 // and the CMake package, and a host built against them from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "host/reference_host.h"
 #include "tool/program.h"
 
 namespace vwks::test {
@@ -37,25 +41,21 @@ TEST(Install, InstallsALibraryACommandAndThePackageFilesAHostNeeds) {
         EXPECT_TRUE(Exists(pc.out.substr(0, pc.out.size() - 1))) << pc.out;
     }
 
-    // A host of its own finds the package, includes the header and loads the filter.
+    // A host of its own, written from the installed header alone, finds the
+    // package and converts a worksheet with the installed filter: a wrong
+    // offset, size or record length in the header fails here.
     const std::string project = dir / "host";
     std::filesystem::create_directories(project);
+    std::filesystem::copy_file(std::string(VWKS_SOURCE_DIR) + "/tests/tool/outside_host.c",
+                               project + "/main.c");
     WriteFile(project + "/CMakeLists.txt",
               "cmake_minimum_required(VERSION 3.25)\n"
               "project(outside_host LANGUAGES C)\n"
               "find_package(vwks 0.1 REQUIRED)\n"
               "add_executable(outside_host main.c)\n"
+              "target_compile_options(outside_host PRIVATE -Wall -Wextra -Werror)\n"
               "target_link_libraries(outside_host PRIVATE vwks::vwksfilter ${CMAKE_DL_LIBS})\n"
               "target_compile_definitions(outside_host PRIVATE FILTER=\"$<TARGET_FILE:vwks::vwksfilter>\")\n");
-    WriteFile(project + "/main.c",
-              "#include <dlfcn.h>\n#include <stdio.h>\n#include <vwks/wcvt_filter.h>\n"
-              "int main(void) {\n"
-              "  void *lib = dlopen(FILTER, RTLD_NOW | RTLD_LOCAL);\n"
-              "  if (!lib) return 1;\n"
-              "  VwksEntry open = (VwksEntry)dlsym(lib, VWKS_ENTRY_SYMBOL);\n"
-              "  if (!open) return 2;\n"
-              "  printf(\"%d %d\\n\", VWKS_DRIVER_BLOCK_SIZE, VWKS_HS_DIGITS);\n"
-              "  return 0;\n}\n");
     const std::string build = dir / "build";
     std::vector<std::string> configureArgs = {VWKS_CMAKE_COMMAND, "-S", project, "-B", build,
                                               "-DCMAKE_PREFIX_PATH=" + prefix};
@@ -68,9 +68,22 @@ TEST(Install, InstallsALibraryACommandAndThePackageFilesAHostNeeds) {
     ASSERT_EQ(configure.exitCode, 0) << configure.out << configure.err;
     ProgramResult compiled = RunProgram({VWKS_CMAKE_COMMAND, "--build", build});
     ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
-    ProgramResult ran = RunProgram({build + "/outside_host"});
-    EXPECT_EQ(ran.exitCode, 0);
-    EXPECT_EQ(ran.out, "112 384\n");
+    const std::string sample = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks";
+    ProgramResult ran =
+        RunProgram({build + "/outside_host", prefix + "/lib/libvwksfilter.so.0", sample});
+    ASSERT_EQ(ran.exitCode, 0) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("run status 0\nend status 0\n"), std::string::npos) << ran.out;
+    // Cells at the header's offsets: a label's column and text, a number's
+    // value and shown text.
+    for (const char* line : {"cell 0 -\ntext Paper\n", "cell 1 12.5\ntext 12.50\n",
+                             "cell 5 12000\ntext 12,000\n"})
+        EXPECT_NE(ran.out.find(line), std::string::npos) << line << " in\n" << ran.out;
+    // As many records as the reference host receives from the same file.
+    host::Conversion reference;
+    ASSERT_TRUE(reference.SetInputFile(sample));
+    ASSERT_EQ(reference.ConvertAll(), 0);
+    const auto lines = static_cast<size_t>(std::count(ran.out.begin(), ran.out.end(), '\n'));
+    EXPECT_EQ(lines - 2, reference.Records().size());
 }
 
 TEST(Install, AProgramOfItsOwnReadsAWorksheetThroughTheInstalledLibrary) {
