@@ -2,9 +2,15 @@
 // file, with the command's formats and bounds.
 #include "vwks/write.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -12,6 +18,9 @@
 #include "api/document_reader.h"
 #include "api/whole_file.h"
 #include "document/render.h"
+#ifdef VWKS_XLSX
+#include "document/xlsx/render_xlsx.h"
+#endif
 #include "vwks/error.h"
 #include "vwks/read.h"
 
@@ -33,6 +42,7 @@ constexpr FormatEntry FORMATS[] = {
     {OutputFormat::Json, "json", "json"},
     {OutputFormat::Csv, "csv", "csv"},
     {OutputFormat::Text, "text", "txt"},
+    {OutputFormat::Xlsx, "xlsx", "xlsx"},
 };
 
 const FormatEntry& EntryOf(OutputFormat format) {
@@ -42,7 +52,48 @@ const FormatEntry& EntryOf(OutputFormat format) {
     return FORMATS[3];
 }
 
-std::string Render(const doc::Document& d, const WriteOptions& options) {
+// The seconds since 1970 that SOURCE_DATE_EPOCH gives, if it is set.
+std::optional<int64_t> SourceDateEpoch() {
+    const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+    if (epoch == nullptr || *epoch == '\0') return std::nullopt;
+    return static_cast<int64_t>(std::strtoll(epoch, nullptr, 10));
+}
+
+// The workbook's bytes: the writer takes a file name, so it writes a private
+// temporary file, read back and removed.
+std::string RenderXlsx(const doc::Document& d, std::vector<std::string>& warnings) {
+#ifdef VWKS_XLSX
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vwks-xlsx-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) throw Error(EXIT_NOT_WRITABLE, std::string("cannot make a temporary file: ") + std::strerror(errno));
+    close(fd);
+    doc::xlsx::XlsxOptions options;
+    options.path = name.data();
+    options.created = SourceDateEpoch();
+    options.generator = Generator();
+    doc::xlsx::XlsxReport report = doc::xlsx::RenderXlsx(d, options);
+    if (report.error) {
+        unlink(name.data());
+        throw Error(EXIT_NOT_WRITABLE, *report.error);
+    }
+    std::ifstream in(name.data(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const bool read = !in.bad();
+    unlink(name.data());
+    if (!read) throw Error(EXIT_NOT_WRITABLE, "cannot read the workbook back from its temporary file");
+    warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
+    return bytes;
+#else
+    (void)d;
+    (void)warnings;
+    throw Error(EXIT_USAGE, "this build of vwks writes no XLSX");
+#endif
+}
+
+std::string Render(const doc::Document& d, const WriteOptions& options, std::vector<std::string>& warnings) {
     doc::RenderOptions render;
     render.csvGuard = options.csvGuard;
     render.today = options.today.empty() ? TodayText() : options.today;
@@ -51,6 +102,7 @@ std::string Render(const doc::Document& d, const WriteOptions& options) {
         case OutputFormat::Html: return doc::RenderHtml(d, render);
         case OutputFormat::Json: return doc::RenderJson(d, render);
         case OutputFormat::Text: return doc::RenderText(d, render);
+        case OutputFormat::Xlsx: return RenderXlsx(d, warnings);
         case OutputFormat::Csv: {
             const size_t page = options.page.value_or(1);
             if (page == 0 || page > d.tables.size()) {
@@ -64,10 +116,11 @@ std::string Render(const doc::Document& d, const WriteOptions& options) {
     return {};
 }
 
-void WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& out) {
+std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& out) {
     std::string text;
+    std::vector<std::string> warnings;
     try {
-        text = Render(d, options);
+        text = Render(d, options, warnings);
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
     }
@@ -75,6 +128,7 @@ void WriteDocument(const doc::Document& d, const WriteOptions& options, std::ost
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.flush();
     if (!out) throw Error(EXIT_NOT_WRITABLE, "cannot write the output");
+    return warnings;
 }
 
 }  // namespace
@@ -133,7 +187,8 @@ std::vector<std::string> Convert(const std::string& input, const ReadOptions& re
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
     }
-    WriteDocument(result.document, write, out);
+    std::vector<std::string> warnings = WriteDocument(result.document, write, out);
+    result.warnings.insert(result.warnings.end(), warnings.begin(), warnings.end());
     return std::move(result.warnings);
 }
 

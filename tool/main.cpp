@@ -68,15 +68,15 @@ int Main(int argc, char** argv) {
     unsigned jobs = 1;
     bool recursive = false, skipExisting = false, quiet = false;
     std::string manifestPath;
-    CLI::App* cmdConvert = app.add_subcommand("convert", "Convert worksheets to HTML, JSON, CSV or text");
+    CLI::App* cmdConvert = app.add_subcommand("convert", "Convert worksheets to HTML, JSON, CSV, text or XLSX");
     cmdConvert->add_option("FILE", inputs, "Worksheet files (folders with --recursive)")->required();
     auto* optOut = cmdConvert->add_option("-o,--output", output,
-                                          "Output file; its extension gives the format (.html .json .csv .txt)");
+                                          "Output file; its extension gives the format (.html .json .csv .txt .xlsx)");
     auto* optDir = cmdConvert->add_option("--out-dir", outDir, "Folder for one output file per input");
     optOut->excludes(optDir);
     cmdConvert->add_option("--to", to, "Output format (default: from -o's extension; html with --out-dir; "
                                        "else text)")
-        ->check(CLI::IsMember({"html", "json", "csv", "text"}));
+        ->check(CLI::IsMember({"html", "json", "csv", "text", "xlsx"}));
     cmdConvert->add_option("--range", range, "Named range to convert, by name or index (default: the active range)");
     cmdConvert->add_option("--page", page, "The page to write as CSV, from 1 (default 1)")->check(CLI::PositiveNumber);
     cmdConvert->add_option("--columns", convert.host.columns, "The host's column limit")

@@ -14,11 +14,11 @@
 
 namespace vwks {
 
-enum class OutputFormat { Html, Json, Csv, Text };
+enum class OutputFormat { Html, Json, Csv, Text, Xlsx };
 
-// "html", "json", "csv", "text"; none for another name.
+// "html", "json", "csv", "text", "xlsx"; none for another name.
 VWKS_API std::optional<OutputFormat> FormatByName(std::string_view name);
-// The format an output file's extension names (.html .htm .json .csv .txt).
+// The format an output file's extension names (.html .htm .json .csv .txt .xlsx).
 VWKS_API std::optional<OutputFormat> FormatByExtension(std::string_view path);
 VWKS_API const char* FormatName(OutputFormat format);
 // The extension an output file of the format gets ("txt" for text).
@@ -38,7 +38,8 @@ struct WriteOptions {
 VWKS_API void Write(const Book& book, const WriteOptions& options, std::ostream& out);
 
 // Reads input and writes it to out, without a Book in between; returns the
-// warnings of the reading. Throws vwks::Error.
+// warnings of the reading and the writing (what an XLSX workbook does not
+// carry as the worksheet had it). Throws vwks::Error.
 VWKS_API std::vector<std::string> Convert(const std::string& input, const ReadOptions& read,
                                           const WriteOptions& write, std::ostream& out);
 

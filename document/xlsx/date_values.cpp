@@ -1,0 +1,57 @@
+#include "document/xlsx/date_values.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace vwks::doc::xlsx {
+namespace {
+
+// Days from 1 January of year 0 on the proleptic Gregorian calendar, by the
+// usual era arithmetic (eras of 400 years, 146097 days).
+int64_t GregorianDays(int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra;
+}
+
+}  // namespace
+
+double SerialOfDate(const CalendarDate& date) {
+    // Serial 0 is 31 December 1899 for the days before the leap day that
+    // the workbook invents, 30 December 1899 for the days after it.
+    const int64_t days = GregorianDays(date.year, date.month, date.day);
+    const int64_t march1900 = GregorianDays(1900, 3, 1);
+    const int64_t base = days < march1900 ? GregorianDays(1899, 12, 31) : GregorianDays(1899, 12, 30);
+    return static_cast<double>(days - base);
+}
+
+std::optional<double> SerialOfValue(double value, DateTemplate t) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const std::optional<ClockTime> time = TimeOfValue(value);
+    if (!time) return std::nullopt;
+    const double seconds = time->hour * 3600.0 + time->minute * 60.0 + time->second;
+    double day = 0;
+    if (!IsTimeTemplate(t)) {
+        const std::optional<CalendarDate> date = DateOfDayNumber(value);
+        if (!date) return std::nullopt;
+        day = SerialOfDate(*date);
+    } else if (value < 0) {
+        return std::nullopt;
+    } else if (value >= 2) {
+        // The whole part counts days one further than a date's day number.
+        const std::optional<CalendarDate> date = DateOfDayNumber(value - 1);
+        if (!date) return std::nullopt;
+        day = SerialOfDate(*date);
+    } else {
+        // Day 0 or 1 of the worksheet (31 December 1899 or before): the time
+        // alone, which is all the template shows.
+        day = 0;
+    }
+    if (day > LAST_SERIAL) return std::nullopt;
+    return day + seconds / 86400.0;
+}
+
+}  // namespace vwks::doc::xlsx
