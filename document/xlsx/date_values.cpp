@@ -30,28 +30,38 @@ double SerialOfDate(const CalendarDate& date) {
 
 std::optional<double> SerialOfValue(double value, DateTemplate t) {
     if (!std::isfinite(value)) return std::nullopt;
+    const double whole = std::floor(value);
+    const double fraction = value - whole;  // exact
+    if (!IsTimeTemplate(t)) {
+        // The day the worksheet shows (a value within 0.43 seconds of
+        // midnight shows the next day), at the value's own time of day.
+        const std::optional<CalendarDate> shown = DateOfDayNumber(value);
+        const std::optional<CalendarDate> own = DateOfDayNumber(whole);
+        if (!shown) return std::nullopt;
+        const double day = SerialOfDate(*shown);
+        if (day > LAST_SERIAL) return std::nullopt;
+        return own && *own == *shown ? day + fraction : day;
+    }
+    if (value < 0) return std::nullopt;
     const std::optional<ClockTime> time = TimeOfValue(value);
     if (!time) return std::nullopt;
-    const double seconds = time->hour * 3600.0 + time->minute * 60.0 + time->second;
-    double day = 0;
-    if (!IsTimeTemplate(t)) {
-        const std::optional<CalendarDate> date = DateOfDayNumber(value);
+    // The day is not shown; a whole part of 2 or more counts days one
+    // further than a date's day number, and below that the workbook has no
+    // day before 1 January 1900 to put it on.
+    double day = whole;
+    if (value >= 2) {
+        const std::optional<CalendarDate> date = DateOfDayNumber(whole - 1);
         if (!date) return std::nullopt;
         day = SerialOfDate(*date);
-    } else if (value < 0) {
-        return std::nullopt;
-    } else if (value >= 2) {
-        // The whole part counts days one further than a date's day number.
-        const std::optional<CalendarDate> date = DateOfDayNumber(value - 1);
-        if (!date) return std::nullopt;
-        day = SerialOfDate(*date);
-    } else {
-        // Day 0 or 1 of the worksheet (31 December 1899 or before): the time
-        // alone, which is all the template shows.
-        day = 0;
+        if (day > LAST_SERIAL) return std::nullopt;
     }
-    if (day > LAST_SERIAL) return std::nullopt;
-    return day + seconds / 86400.0;
+    // The workbook rounds a time to the nearest second, the worksheet shows
+    // it 0.43 seconds early: where the two seconds part, the time is the
+    // worksheet's second.
+    const double shown = time->hour * 3600.0 + time->minute * 60.0 + time->second;
+    const double rounded = std::fmod(std::round(fraction * 86400.0), 86400.0);
+    if (rounded == shown) return day + fraction;
+    return day + shown / 86400.0;
 }
 
 }  // namespace vwks::doc::xlsx

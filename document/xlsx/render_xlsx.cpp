@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -112,6 +114,14 @@ struct CellList {
     }
 };
 
+// Whether the writer keeps a number whole: it writes 16 significant digits,
+// and some doubles need 17.
+bool KeptWhole(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.16G", v);
+    return std::strtod(text, nullptr) == v;
+}
+
 std::string TruncatedUtf8(const std::string& text, size_t characters) {
     return Utf8Length(text) <= characters ? text : Utf8Prefix(text, characters);
 }
@@ -161,6 +171,7 @@ public:
         nearest_.what = "written with the nearest number format";
         noDate_.what = "show a date or time the workbook cannot, written as plain numbers";
         notNumber_.what = "hold a value that is not a number, written as its text";
+        rounded_.what = "hold a number that needs 17 significant digits, kept to 16";
     }
 
     ~Impl() {
@@ -244,7 +255,7 @@ public:
             if (e != LXW_NO_ERROR && !report_.error) report_.error = std::string("cannot write the workbook: ") + lxw_strerror(e);
             if (report_.error) std::remove(options_.path.c_str());
         }
-        for (const CellList* list : {&nearest_, &noDate_, &notNumber_}) {
+        for (const CellList* list : {&nearest_, &noDate_, &notNumber_, &rounded_}) {
             if (list->count) report_.warnings.push_back(list->Line());
         }
         if (report_.formulasKept) {
@@ -288,11 +299,12 @@ private:
     CellTrust TrustOf(const Cell& cell) const {
         if (!cell.value) return cell.text.empty() && !cell.hasFormula ? CellTrust::Same : CellTrust::Differs;
         if (!std::isfinite(*cell.value)) return CellTrust::Differs;
-        if (auto t = FindDateTemplate(cell.format.word, cell.text); t && !cell.hidden) {
+        if (auto t = FindDateTemplate(cell.format.word, cell.text)) {
             auto serial = SerialOfValue(*cell.value, *t);
-            if (!serial || *serial != WorksheetValue(*cell.value, *t)) return CellTrust::Differs;
+            if (!serial || *serial != WorksheetValue(*cell.value, *t) || !KeptWhole(*serial)) return CellTrust::Differs;
+            return CellTrust::Same;
         }
-        return CellTrust::Same;
+        return KeptWhole(*cell.value) ? CellTrust::Same : CellTrust::Differs;
     }
 
     // The value a worksheet formula computes with: a date template's cell
@@ -423,15 +435,16 @@ private:
         Style style = StyleOf(doc, table, cell);
 
         // The value as the workbook holds it, and its number format.
-        std::optional<double> number;
+        std::optional<double> number, computedWith;
         if (cell.value) {
             const NumberFormat nf = NumberFormatFor(cell);
             style.numberFormat = nf.code;
-            number = *cell.value;
+            number = computedWith = *cell.value;
             if (!std::isfinite(*cell.value)) {
                 number.reset();
                 notNumber_.Add(where);
-            } else if (auto t = FindDateTemplate(cell.format.word, cell.text); t && !cell.hidden) {
+            } else if (auto t = FindDateTemplate(cell.format.word, cell.text)) {
+                computedWith = WorksheetValue(*cell.value, *t);
                 number = SerialOfValue(*cell.value, *t);
                 if (!number) {
                     number = WorksheetValue(*cell.value, *t);
@@ -439,10 +452,8 @@ private:
                     noDate_.Add(where);
                 }
             }
-            if (!nf.exact && number) {
-                CellList& list = nearest_;
-                list.Add(where + " (" + nf.nearestWhy + ")");
-            }
+            if (!nf.exact && number) nearest_.Add(where + " (" + nf.nearestWhy + ")");
+            if (number && !KeptWhole(*number)) rounded_.Add(where);
         }
 
         const bool centredSpan = style.align == LXW_ALIGN_CENTER_ACROSS;
@@ -451,7 +462,8 @@ private:
         lxw_format* format = FormatFor(doc, style);
 
         if (cell.hasFormula) {
-            WriteFormula(doc, s, cell, r, c, number, format, where);
+            WriteFormula(doc, s, cell, r, c, number && number == computedWith ? number : std::nullopt, number, format,
+                         where);
         } else if (number) {
             Check(worksheet_write_number(s.worksheet, r, c, *number, format));
         } else if (!cell.text.empty()) {
@@ -499,8 +511,11 @@ private:
         Check(worksheet_write_string(s.worksheet, r, c, cell.text.c_str(), format));
     }
 
+    // result: the number the workbook holds when it is the one the worksheet
+    // computed, so that a live formula gives it again; number: what the cell holds.
     void WriteFormula(const Document& doc, Sheet& s, const Cell& cell, lxw_row_t r, lxw_col_t c,
-                      const std::optional<double>& number, lxw_format* format, const std::string& where) {
+                      const std::optional<double>& result, const std::optional<double>& number, lxw_format* format,
+                      const std::string& where) {
         LiveFormulaContext context;
         context.bounds = bounds_;
         const size_t page = s.page;
@@ -510,10 +525,10 @@ private:
         if (live && !ReferencesTrusted(cell.formula, page)) live.reset();
         // The cached result must be the worksheet's: a number as it is, or
         // the text of a string result.
-        if (live && cell.value && !(number && *number == *cell.value)) live.reset();
-        if (live && number) {
+        if (live && cell.value && !(result && KeptWhole(*result))) live.reset();
+        if (live && result) {
             ++report_.formulasLive;
-            Check(worksheet_write_formula_num(s.worksheet, r, c, live->c_str(), format, *number));
+            Check(worksheet_write_formula_num(s.worksheet, r, c, live->c_str(), format, *result));
             return;
         }
         if (live && !cell.value && !cell.text.empty()) {
@@ -635,7 +650,7 @@ private:
     size_t columns_ = 1;
     SheetBounds bounds_;
     std::vector<CellTrust> trust_;
-    CellList kept_, nearest_, noDate_, notNumber_;
+    CellList kept_, nearest_, noDate_, notNumber_, rounded_;
     std::vector<std::string> otherWarnings_;
     std::string title_, comments_;
 };
