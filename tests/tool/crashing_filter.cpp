@@ -1,6 +1,7 @@
 // A filter for the tests of the command's worker processes: it hands every
 // call to the real filter and then misbehaves on a file that names a range
-// CRASH (it dies on SIGSEGV) or EXIT (it ends the process with status 0).
+// CRASH (it dies on SIGSEGV), EXIT (it ends the process with status 0) or
+// HANG (it waits for a signal, so a test can stop a run half-way).
 // With $VWKS_TEST_PID_LOG set, each open appends the process id to that file.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -60,5 +61,6 @@ extern "C" __attribute__((visibility("default"))) uint16_t WcvtDrvrInitFr(uint8_
     const uint16_t status = real(driverBlock);
     if (NamesRange(driverBlock, "CRASH")) raise(SIGSEGV);
     if (NamesRange(driverBlock, "EXIT")) _exit(0);
+    if (NamesRange(driverBlock, "HANG")) pause();
     return status;
 }

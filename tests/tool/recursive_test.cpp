@@ -1,0 +1,202 @@
+// vwks convert --recursive: worksheets found by content in a nested tree,
+// mirrored under the output folder, the rest passed over; the manifest's
+// records and hashes; a run killed half-way and resumed with --skip-existing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <ranges>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "support/worksheet_builder.h"
+#include "tool/program.h"
+
+namespace vwks::test {
+namespace {
+
+const std::string kTool = VWKS_TOOL_PATH;
+const std::string kFilterEnv = std::string("VWKS_FILTER=") + VWKS_FILTER_PATH;
+const std::string kCrashingFilter = VWKS_CRASHING_FILTER_PATH;
+
+ProgramResult Vwks(std::vector<std::string> args) {
+    args.insert(args.begin(), kTool);
+    return RunProgram(args, {kFilterEnv});
+}
+
+Bytes Sheet(int version, const std::string& rangeName = "") {
+    Worksheet ws(version);
+    ws.Bof().ActiveRange({0, 0}, {1, 1});
+    if (!rangeName.empty()) ws.NamedRange(rangeName, {0, 0}, {1, 1});
+    if (version == 2) ws.PageBegin(0);
+    ws.Number({0, 0}, 1).Label({1, 1}, "two");
+    if (version == 2) ws.PageEnd();
+    return ws.Eof().Build();
+}
+
+void Put(const std::string& path, const Bytes& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<nlohmann::json> Records(const std::string& manifest) {
+    std::vector<nlohmann::json> records;
+    std::istringstream in(ReadFile(manifest));
+    for (std::string line; std::getline(in, line);) records.push_back(nlohmann::json::parse(line));
+    return records;
+}
+
+std::string Sha256Sum(const std::string& path) {
+    ProgramResult r = RunProgram({"/usr/bin/sha256sum", path});
+    return r.out.substr(0, 64);
+}
+
+TEST(Recursive, ConvertsTheWorksheetsOfATreeIntoTheSamePathsAndPassesOverTheRest) {
+    ScratchDir dir;
+    const std::string root = dir / "disk", out = dir / "out", manifest = dir / "manifest.jsonl";
+    Put(root + "/a.wks", Sheet(1));
+    Put(root + "/sub/deeper/NOEXT", Sheet(2));
+    Bytes cut = Sheet(1);
+    cut.resize(cut.size() - 6);
+    Put(root + "/sub/bad.wks", cut);
+    Put(root + "/notes.txt", {'h', 'i', '\n'});
+    Put(dir / "outside.wks", Sheet(1));
+    std::filesystem::create_symlink(dir / "outside.wks", root + "/link-out.wks");
+    std::filesystem::create_symlink("../a.wks", root + "/sub/link-in.wks");
+
+    ProgramResult r = Vwks({"convert", "--recursive", root, "--out-dir", out, "--to", "csv", "--manifest", manifest});
+    EXPECT_EQ(r.exitCode, 7) << r.err;  // the damaged file
+    for (const char* made : {"a.csv", "sub/deeper/NOEXT.csv", "sub/link-in.csv"}) {
+        EXPECT_TRUE(Exists(out + "/" + made)) << made;
+    }
+    for (const char* absent : {"notes.csv", "sub/bad.csv", "link-out.csv"}) EXPECT_FALSE(Exists(out + "/" + absent)) << absent;
+    EXPECT_NE(r.err.find("vwks: " + root + "/sub/bad.wks: damaged or truncated"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vwks: " + root + "/notes.txt: skipped: not a worksheet\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vwks: " + root + "/link-out.wks: skipped: a symbolic link out of " + root + "\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("vwks: 3 converted, 1 failed, 2 skipped, 0 warnings, "), std::string::npos) << r.err;
+
+    // One record per input, in the order of the walk; hashes as sha256sum gives them.
+    const std::vector<nlohmann::json> records = Records(manifest);
+    struct Expected {
+        std::string input, status;
+        int exitCode;
+        nlohmann::json version;
+    };
+    const std::vector<Expected> expected = {
+        {"a.wks", "converted", 0, 1},           {"link-out.wks", "skipped", 0, nullptr},
+        {"notes.txt", "skipped", 0, nullptr},   {"sub/bad.wks", "failed", 7, 1},
+        {"sub/deeper/NOEXT", "converted", 0, 2}, {"sub/link-in.wks", "converted", 0, 1},
+    };
+    ASSERT_EQ(records.size(), expected.size()) << ReadFile(manifest);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const nlohmann::json& rec = records[i];
+        SCOPED_TRACE(expected[i].input);
+        EXPECT_EQ(rec["input"], expected[i].input);
+        EXPECT_EQ(rec["root"], root);
+        EXPECT_EQ(rec["status"], expected[i].status);
+        EXPECT_EQ(rec["exit_code"], expected[i].exitCode);
+        EXPECT_EQ(rec["version"], expected[i].version);
+        EXPECT_TRUE(rec["warnings"].is_array());
+        EXPECT_TRUE(rec["seconds"].is_number());
+        if (expected[i].input == "link-out.wks") {
+            EXPECT_TRUE(rec["sha256"].is_null());  // never read
+            continue;
+        }
+        const std::string input = root + "/" + expected[i].input;
+        EXPECT_EQ(rec["sha256"], Sha256Sum(input));
+        EXPECT_EQ(rec["bytes"], std::filesystem::file_size(input));
+        if (expected[i].status != "converted") {
+            EXPECT_TRUE(rec["outputs"].empty());
+            continue;
+        }
+        ASSERT_EQ(rec["outputs"].size(), 1u);
+        const std::string output = rec["outputs"][0]["path"];
+        EXPECT_EQ(output.rfind(out + "/", 0), 0u) << output;
+        EXPECT_EQ(rec["outputs"][0]["sha256"], Sha256Sum(output));
+        EXPECT_EQ(rec["outputs"][0]["bytes"], std::filesystem::file_size(output));
+    }
+}
+
+TEST(Recursive, TwoFilesOfOneStemKeepTheirWholeNames) {
+    ScratchDir dir;
+    Put(dir / "in/q.wks", Sheet(1));
+    Put(dir / "in/q.wk1", Sheet(1));
+    ProgramResult r = Vwks({"convert", "-r", dir / "in", "--out-dir", dir / "out", "--to", "csv", "-q"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(Exists(dir / "out/q.wks.csv"));
+    EXPECT_TRUE(Exists(dir / "out/q.wk1.csv"));
+}
+
+// Starts the command in a process group of its own, so the test can kill
+// it together with its workers.
+pid_t Start(const std::vector<std::string>& argv) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    setpgid(pid, pid);
+    return pid;
+}
+
+TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
+    ScratchDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    for (int i = 0; i < 10; ++i) Put(in + "/f" + std::to_string(i) + ".wks", Sheet(1, i == 5 ? "HANG" : ""));
+
+    // The filter stops at f5: the run is killed there, its workers with it.
+    const std::string first = dir / "first.jsonl";
+    const pid_t pid = Start({kTool, "convert", "-r", in, "--out-dir", out, "--to", "csv", "-j", "1", "--manifest",
+                             first, "--filter", kCrashingFilter});
+    for (int wait = 0; wait < 1000 && Records(first).size() < 5; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    const std::vector<nlohmann::json> done = Records(first);
+    ASSERT_EQ(done.size(), 5u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Exists(out + "/f" + std::to_string(i) + ".csv"), i < 5) << i;
+    for (const nlohmann::json& rec : done) EXPECT_EQ(rec["status"], "converted");
+    for (const std::string& name : std::filesystem::directory_iterator(out) | std::views::transform([](const auto& e) {
+                                       return e.path().filename().string();
+                                   })) {
+        EXPECT_EQ(name.find(".vwks-"), std::string::npos) << name;  // no temporary file left
+    }
+
+    // Resumed: what was done is skipped, the rest converts.
+    Put(in + "/f5.wks", Sheet(1));
+    const std::string second = dir / "second.jsonl";
+    ProgramResult resumed = Vwks({"convert", "-r", in, "--out-dir", out, "--to", "csv", "--skip-existing",
+                                  "--manifest", second});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("vwks: 5 converted, 0 failed, 5 skipped, 0 warnings, "), std::string::npos)
+        << resumed.err;
+    const std::vector<nlohmann::json> again = Records(second);
+    ASSERT_EQ(again.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(again[i]["status"], i < 5 ? "skipped" : "converted") << i;
+        ASSERT_EQ(again[i]["outputs"].size(), 1u) << i;  // a skipped input names the output it already has
+        EXPECT_EQ(again[i]["outputs"][0]["sha256"], Sha256Sum(out + "/f" + std::to_string(i) + ".csv"));
+    }
+
+    // A finished tree converts nothing.
+    ProgramResult third = Vwks({"convert", "-r", in, "--out-dir", out, "--to", "csv", "--skip-existing"});
+    EXPECT_EQ(third.exitCode, 0);
+    EXPECT_NE(third.err.find("vwks: 0 converted, 0 failed, 10 skipped, 0 warnings, "), std::string::npos) << third.err;
+}
+
+}  // namespace
+}  // namespace vwks::test
