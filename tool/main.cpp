@@ -53,7 +53,7 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host) {
 
 int Main(int argc, char** argv) {
     CLI::App app{"vwks " VWKS_VERSION ": converts Vorlan DOS worksheets (versions 1 and 2) to HTML, JSON, CSV "
-                 "and text.\nExit codes: docs/exit-codes.md."};
+                 "and text.\nExit codes: docs/exit-codes.md (installed in share/doc/vwks/; man vwks).", "vwks"};
     app.set_version_flag("--version", std::string("vwks ") + VWKS_VERSION + " (filter " + FindFilter() + ")");
     app.require_subcommand(1);
     app.fallthrough(false);
@@ -89,7 +89,7 @@ int Main(int argc, char** argv) {
                            "Largest output (and document in memory) allowed, in bytes; K, M, G suffixes")
         ->transform(CLI::AsSizeValue(false))
         ->default_val(DEFAULT_MAX_OUTPUT);
-    cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, each in its own process")
+    cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, by that many worker processes")
         ->default_val(1)
         ->check(CLI::Range(1, 256));
     cmdConvert->add_flag("-r,--recursive", recursive,

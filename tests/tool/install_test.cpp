@@ -132,5 +132,59 @@ TEST(Install, AProgramOfItsOwnReadsAWorksheetThroughTheInstalledLibrary) {
     EXPECT_NE(ran.out.find("4 not a worksheet of either version"), std::string::npos) << ran.out;
 }
 
+TEST(Install, InstallsTheManualPageTheBashCompletionAndTheDocumentsTheHelpNames) {
+    ScratchDir dir;
+    const std::string prefix = dir / "prefix";
+    ProgramResult install = RunProgram({VWKS_CMAKE_COMMAND, "--install", VWKS_BINARY_DIR, "--prefix", prefix});
+    ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+
+    // The manual page is the command's help: every subcommand has its section.
+    const std::string page = ReadFile(prefix + "/share/man/man1/vwks.1");
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(page.find(".TH VWKS \"1\""), std::string::npos);
+    for (const char* section : {"COMMAND: CONVERT", "COMMAND: IDENTIFY", "COMMAND: RANGES", "COMMAND: DUMP",
+                                "EXIT STATUS"}) {
+        EXPECT_NE(page.find(".SH \"" + std::string(section) + "\""), std::string::npos) << section;
+    }
+    EXPECT_NE(page.find("\\-\\-skip\\-existing"), std::string::npos);
+    if (Exists("/usr/bin/man")) {
+        ProgramResult shown = RunProgram({"/usr/bin/man", "-l", prefix + "/share/man/man1/vwks.1"}, {"MANWIDTH=100"});
+        EXPECT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(shown.err, "");
+        EXPECT_NE(shown.out.find("--recursive"), std::string::npos);
+    }
+    for (const char* doc : {"exit-codes.md", "manifest.md", "identify.md"}) {
+        EXPECT_TRUE(Exists(prefix + "/share/doc/vwks/" + doc)) << doc;
+    }
+
+    // The completion offers the subcommands, then each one's options and values.
+    const std::string completion = prefix + "/share/bash-completion/completions/vwks";
+    ASSERT_TRUE(Exists(completion));
+    const std::string framework = "/usr/share/bash-completion/bash_completion";
+    if (!Exists(framework)) GTEST_SKIP() << "bash-completion is not installed";
+    struct Case {
+        std::string line;  // the words typed, the last one being completed
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases = {
+        {"vwks i", {"identify"}},
+        {"vwks convert --ma", {"--manifest", "--max-output"}},
+        {"vwks convert --to c", {"csv"}},
+        {"vwks identify --js", {"--json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string script = "source " + framework + "; source " + completion +
+                                   "; COMP_LINE='" + c.line + "'; read -ra COMP_WORDS <<< \"$COMP_LINE\"; "
+                                   "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMP_POINT=${#COMP_LINE}; _vwks; "
+                                   "printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+        ProgramResult r = RunProgram({"/bin/bash", "-c", script});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::string expected;
+        for (const std::string& o : c.offered) expected += o + "\n";
+        EXPECT_EQ(r.out, expected);
+    }
+}
+
 }  // namespace
 }  // namespace vwks::test
