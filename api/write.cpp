@@ -133,6 +133,12 @@ std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOption
 
 }  // namespace
 
+std::vector<OutputFormat> OutputFormats() {
+    std::vector<OutputFormat> all;
+    for (const FormatEntry& e : FORMATS) all.push_back(e.format);
+    return all;
+}
+
 std::optional<OutputFormat> FormatByName(std::string_view name) {
     for (const FormatEntry& e : FORMATS) {
         if (name == e.name) return e.format;
@@ -192,7 +198,7 @@ std::vector<std::string> Convert(const std::string& input, const ReadOptions& re
     return std::move(result.warnings);
 }
 
-void ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read,
+std::vector<std::string> ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read,
                  std::optional<WriteOptions> write) {
     WriteOptions options;
     if (write) {
@@ -203,12 +209,12 @@ void ConvertFile(const std::string& input, const std::string& output, const Read
         options.format = *format;
     }
     if (api::SameFile(input, output)) throw Error(EXIT_USAGE, "the output " + output + " is the input itself");
-    const Book book = Read(input, read);
     std::ostringstream text;
-    Write(book, options, text);
+    std::vector<std::string> warnings = Convert(input, read, options, text);
     if (auto error = api::WriteFileWhole(output, text.view())) {
         throw Error(EXIT_NOT_WRITABLE, "cannot write " + output + ": " + *error);
     }
+    return warnings;
 }
 
 }  // namespace vwks

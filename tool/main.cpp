@@ -34,12 +34,11 @@ int Usage(const std::string& message) {
 }
 
 void AddHostOptions(CLI::App* cmd, HostOptions& host) {
-    cmd->add_option("--codepage", host.codePage, "Code page of the worksheet's text")
+    cmd->add_option("--codepage", host.codePage, help::CODEPAGE)
         ->default_val(437)
         ->check(CLI::Range(1, 65535));
     cmd->add_option("--format-id", host.formatId,
-                    "Host format id to open the file with: 836 or 837 (version 1), 838 (version 2); "
-                    "default: from the file's first record")
+                    help::FORMAT_ID)
         ->check(CLI::IsMember({836, 837, 838}));
     cmd->add_option("--filter", host.filterPath, "The filter library to load (default: $VWKS_FILTER, "
                                                  "else the installed one)")
@@ -77,16 +76,16 @@ int Main(int argc, char** argv) {
     cmdConvert->add_option("--to", to, "Output format (default: from -o's extension; html with --out-dir; "
                                        "else text)")
         ->check(CLI::IsMember({"html", "json", "csv", "text", "xlsx"}));
-    cmdConvert->add_option("--range", range, "Named range to convert, by name or index (default: the active range)");
+    cmdConvert->add_option("--range", range, help::RANGE);
     cmdConvert->add_option("--page", page, "The page to write as CSV, from 1 (default 1)")->check(CLI::PositiveNumber);
-    cmdConvert->add_option("--columns", convert.host.columns, "The host's column limit")
+    cmdConvert->add_option("--columns", convert.host.columns, help::COLUMNS)
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
-    cmdConvert->add_flag("--no-formulas", noFormulas, "Convert values only, no formulas");
+    cmdConvert->add_flag("--no-formulas", noFormulas, help::NO_FORMULAS);
     cmdConvert->add_flag("--no-csv-guard", noGuard,
                          "Leave CSV label texts that begin with = + - @ as they are");
     cmdConvert->add_option("--max-output", convert.maxOutput,
-                           "Largest output (and document in memory) allowed, in bytes; K, M, G suffixes")
+                           help::MAX_OUTPUT)
         ->transform(CLI::AsSizeValue(false))
         ->default_val(DEFAULT_MAX_OUTPUT);
     cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, by that many worker processes")
@@ -135,10 +134,10 @@ int Main(int argc, char** argv) {
     cmdDump->add_option("FILE", dumpInput, "Worksheet file")->required();
     cmdDump->add_option("-o,--output", dumpOutput, "Output file (default: standard output)");
     cmdDump->add_option("--range", dumpRange, "Named range to convert, by name or index");
-    cmdDump->add_option("--columns", dump.host.columns, "The host's column limit")
+    cmdDump->add_option("--columns", dump.host.columns, help::COLUMNS)
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
-    cmdDump->add_flag("--no-formulas", dumpNoFormulas, "Convert values only, no formulas");
+    cmdDump->add_flag("--no-formulas", dumpNoFormulas, help::NO_FORMULAS);
     cmdDump->add_option("--max-output", dump.maxOutput, "Largest output allowed, in bytes; K, M, G suffixes")
         ->transform(CLI::AsSizeValue(false))
         ->default_val(DEFAULT_MAX_OUTPUT);

@@ -16,6 +16,8 @@ namespace vwks {
 
 enum class OutputFormat { Html, Json, Csv, Text, Xlsx };
 
+// Every format, in the order the command lists them.
+VWKS_API std::vector<OutputFormat> OutputFormats();
 // "html", "json", "csv", "text", "xlsx"; none for another name.
 VWKS_API std::optional<OutputFormat> FormatByName(std::string_view name);
 // The format an output file's extension names (.html .htm .json .csv .txt .xlsx).
@@ -47,8 +49,8 @@ VWKS_API std::vector<std::string> Convert(const std::string& input, const ReadOp
 // temporary file beside it, renamed over output only once complete, so a
 // failure leaves an earlier file as it was. An output that is the input
 // itself is refused (EXIT_USAGE). No format in options: from output's
-// extension.
-VWKS_API void ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read = {},
+// extension. Returns the warnings of the reading.
+VWKS_API std::vector<std::string> ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read = {},
                           std::optional<WriteOptions> write = std::nullopt);
 
 // Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,

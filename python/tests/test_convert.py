@@ -1,0 +1,88 @@
+"""vwks.convert and vwks.identify against the command, the docstrings
+against its help, and the package installed for the system's Python."""
+
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+import vwks
+from conftest import run_tool
+
+
+def test_convert_writes_what_the_command_writes(tmp_path, sheets):
+    assert {"html", "json", "csv", "text"} <= set(vwks.formats())
+    for name in ("sample-v1", "sample-v2", "formulas"):
+        for fmt in vwks.formats():
+            ours, theirs = tmp_path / ("ours-" + name + "." + fmt), tmp_path / ("theirs-" + name + "." + fmt)
+            assert vwks.convert(sheets[name], ours, to=fmt) == []
+            done = run_tool("convert", sheets[name], "-o", theirs, "--to", fmt)
+            assert done.returncode == 0, done.stderr
+            assert ours.read_bytes() == theirs.read_bytes(), (name, fmt)
+    by_extension = tmp_path / "page2.csv"
+    vwks.convert(sheets["sample-v2"], by_extension, page=2)
+    assert by_extension.read_bytes() == run_tool("convert", sheets["sample-v2"], "--to", "csv", "--page", "2").stdout
+
+
+def test_convert_never_writes_over_its_input_or_half_a_file(tmp_path, sheets, damaged):
+    source = tmp_path / "in.csv"
+    source.write_bytes(sheets["sample-v1"].read_bytes())
+    with pytest.raises(vwks.UsageError):
+        vwks.convert(source, source)
+    assert source.read_bytes() == sheets["sample-v1"].read_bytes()
+    earlier = tmp_path / "out.html"
+    earlier.write_text("earlier")
+    with pytest.raises(vwks.DamagedError):
+        vwks.convert(damaged, earlier)
+    assert earlier.read_text() == "earlier"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["in.csv", "out.html"]
+
+
+def test_identify_tells_what_each_file_is(tmp_path, sheets, damaged):
+    junk = tmp_path / "junk.bin"
+    junk.write_bytes(b"\x00" * 64)
+    v2 = vwks.identify(sheets["sample-v2"])
+    assert (v2["version"], v2["format_id"], v2["pages"], v2["protected"], v2["damaged"], v2["exit_code"]) == \
+        (2, 838, ["Summary", "Regions", "Notes"], False, False, 0)
+    assert v2["extent"] == "A1:E7"
+    assert v2["cell_records"] == sum(len(r.cells) for p in vwks.read(sheets["sample-v2"]).pages for r in p.rows)
+    assert vwks.identify(junk)["version"] is None
+    assert vwks.identify(junk)["exit_code"] == 4
+    cut = vwks.identify(damaged)
+    assert (cut["version"], cut["damaged"], cut["exit_code"]) == (1, True, 7)
+    with pytest.raises(vwks.NotReadableError):
+        vwks.identify(tmp_path / "missing.wks")
+
+
+def test_help_says_what_the_commands_help_says():
+    text = run_tool("convert", "--help").stdout.decode()
+    said = " ".join(vwks.read.__doc__.split())
+    for option in ("--codepage", "--range", "--columns"):
+        line = re.search(re.escape(option) + r"[^\n]*\n?\s*([A-Z][^\n]+)", text)
+        described = line.group(1).strip()
+        assert described in said, (option, described)
+    assert "values only, no formulas" in said
+    for name in ("read", "identify", "convert", "formats"):
+        assert getattr(vwks, name).__doc__
+    assert vwks.Page.to_pandas.__doc__ and vwks.Page.cell.__doc__
+
+
+def test_installed_package_imports_under_the_systems_python(tmp_path, sheets):
+    prefix = tmp_path / "prefix"
+    subprocess.run([os.environ["VWKS_CMAKE_COMMAND"], "--install", os.environ["VWKS_BINARY_DIR"],
+                    "--prefix", str(prefix)], check=True, capture_output=True)
+    found = list(prefix.glob("lib/python3*/*-packages/vwks/__init__.py"))
+    assert len(found) == 1
+    for stub in ("__init__.pyi", "py.typed"):
+        assert (found[0].parent / stub).exists()
+    env = {k: v for k, v in os.environ.items() if k not in ("VWKS_FILTER", "PYTHONPATH")}
+    env["PYTHONPATH"] = str(found[0].parent.parent)
+    script = ("import sys, vwks\n"
+              "assert vwks.__file__.startswith(sys.argv[2]), vwks.__file__\n"
+              "print(vwks.read(sys.argv[1]).pages[0].cell('A1').text)\n")
+    done = subprocess.run(["/usr/bin/python3", "-c", script, str(sheets["sample-v1"]), str(prefix)],
+                          capture_output=True, env=env, cwd=tmp_path)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.decode().strip() == "Office supplies, first quarter"

@@ -1,0 +1,126 @@
+"""vwks: Vorlan DOS worksheets (versions 1 and 2) read into Python.
+
+    import vwks
+    book = vwks.read("old.wks")              # or bytes; codepage=, range=, columns=, formulas=
+    page = book.pages[0]
+    page.cell("B3").value                    # also .text .iso .formula .format .address
+    frame = page.to_pandas(values="raw")     # "raw" or "shown"
+    vwks.identify("old.wks")                 # dict: version, format_id, pages, protected, ...
+    vwks.convert("old.wks", "old.html")      # any format the vwks command writes
+
+Failures raise subclasses of vwks.Error, whose ``exit_code`` is the vwks
+command's exit code for them. The filter keeps its state per process, so
+conversions run one at a time: threads calling read wait for each other
+(the GIL is released meanwhile). For conversions in parallel, use processes.
+"""
+
+import os as _os
+
+from . import _vwks
+from ._errors import (Error, UsageError, NotReadableError, NotAWorksheetError, VersionError,
+                      ProtectedError, DamagedError, NoMemoryError, NotWritableError, TooLargeError,
+                      NoSuchRangeError)
+from ._vwks import Book, Page, Row, Column, Cell, NamedRange
+
+__all__ = ["read", "identify", "convert", "formats", "Book", "Page", "Row", "Column", "Cell", "NamedRange",
+           "Error", "UsageError", "NotReadableError", "NotAWorksheetError", "VersionError", "ProtectedError",
+           "DamagedError", "NoMemoryError", "NotWritableError", "TooLargeError", "NoSuchRangeError"]
+
+__version__ = _vwks.GENERATOR.split()[-1]
+
+_HELP = _vwks.HELP
+
+_OPTIONS_DOC = """
+    codepage: {codepage} (default 437).
+    range: {range}.
+    columns: {columns}: 32, 50 or 64 (default 64).
+    formulas: False: {no_formulas_lower}.
+""".format(no_formulas_lower=_HELP["no_formulas"][0].lower() + _HELP["no_formulas"][1:], **_HELP)
+
+
+def _range_text(range):
+    if range is None:
+        return None
+    if isinstance(range, bool) or not isinstance(range, (int, str)):
+        raise UsageError("range is a name or an index, not %r" % (range,))
+    return str(range)
+
+
+def _path(source):
+    try:
+        return _os.fsdecode(_os.fspath(source))
+    except TypeError:
+        raise UsageError("a worksheet is a path or bytes, not %s" % type(source).__name__) from None
+
+
+def read(source, *, codepage=437, range=None, columns=64, formulas=True):
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return _vwks._read_bytes(bytes(source), "", codepage, _range_text(range), columns, formulas)
+    return _vwks._read_path(_path(source), codepage, _range_text(range), columns, formulas)
+
+
+read.__doc__ = """Read a worksheet into a Book.
+
+    source: a path (str or os.PathLike), or the file's bytes.
+""" + _OPTIONS_DOC + """
+    Returns a Book: version, format_id, pages, named_ranges, warnings.
+    Raises a subclass of vwks.Error (NotAWorksheetError, ProtectedError,
+    DamagedError, ...) whose exit_code is the vwks command's.
+"""
+
+
+def identify(path, *, codepage=437):
+    """What a file is, without keeping its document.
+
+    Returns a dict: path, version (1, 2, or None for a file that is not a
+    worksheet), format_id, pages (their names), protected, damaged, extent
+    (the active range, as "A1:F12"), named_ranges (entries of the table),
+    cell_records, exit_code and message (what converting it gives; 0 and ""
+    when it converts). Raises NotReadableError only when the file cannot be
+    read at all.
+    """
+    return _vwks._identify(_path(path), codepage)
+
+
+def convert(input, output, *, to=None, page=None, codepage=437, range=None, columns=64, formulas=True):
+    return _vwks._convert(_path(input), _path(output), to, page, codepage, _range_text(range), columns, formulas)
+
+
+convert.__doc__ = """Convert a worksheet into a file, as `vwks convert INPUT -o OUTPUT` does.
+
+    to: the output format, one of vwks.formats(); default: from output's
+        extension (.html .htm .json .csv .txt).
+    page: CSV: the page to write, from 1 (default 1).
+""" + _OPTIONS_DOC + """
+    The file appears whole or not at all, and an output that is the input
+    itself is refused. Returns the warnings of the conversion, a list of
+    lines. Raises a subclass of vwks.Error.
+"""
+
+
+def formats():
+    """The output formats the vwks command writes: "html", "json", ..."""
+    return list(_vwks._formats())
+
+
+def _to_pandas(self, values="raw"):
+    """The page as a pandas DataFrame (pandas is imported only here).
+
+    Indexed by the sheet's row numbers (from 1), with the column letters as
+    columns. values="raw": numbers as numbers, dates and date-times as
+    datetimes, times as datetime.time, labels as strings, empty cells as
+    missing. values="shown": every cell's display text.
+    """
+    from ._pandas import page_to_pandas
+    return page_to_pandas(self, values)
+
+
+Page.to_pandas = _to_pandas
+
+
+def _book_write(self, format, page=None):
+    """The book in one of vwks.formats(), as bytes (page: CSV's page, from 1)."""
+    return self._write(format, page)
+
+
+Book.write = _book_write
