@@ -79,9 +79,10 @@ Identity Identify(const std::string& path, const ReadOptions& options) {
     id.hostStatus = found.hostStatus;
     id.code = IdentifyExitCode(found.verdict);
     id.message = found.message;
-    for (const doc::PageInfo& p : found.pages) id.pages.push_back(p.name.value_or(""));
+    for (const doc::PageInfo& p : found.pages) id.pages.push_back(p.name);
     id.extent = found.extent;
     id.namedRanges = found.namedRanges;
+    id.printRange = found.printRange;
     id.cellRecords = found.cellRecords;
     return id;
 }

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <cctype>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -111,19 +112,33 @@ py::tuple Grid(const vwks::Page& page, bool shown) {
     return py::make_tuple(rows, letters, data);
 }
 
+// The keys and their order are those of `vwks identify --json`.
 py::dict IdentityDict(const vwks::Identity& id) {
+    auto orNone = [](const auto& v) { return v ? py::cast(*v) : py::object(py::none()); };
     py::dict d;
     d["path"] = id.path;
-    d["version"] = id.version ? py::object(py::int_(*id.version)) : py::object(py::none());
-    d["format_id"] = id.formatId ? py::object(py::int_(*id.formatId)) : py::object(py::none());
-    d["pages"] = py::cast(id.pages);
+    d["bytes"] = id.bytes;
+    d["version"] = orNone(id.version);
+    d["format_id"] = orNone(id.formatId);
     d["protected"] = id.isProtected;
-    d["damaged"] = id.damaged;
+    py::list pages;
+    for (size_t i = 0; i < id.pages.size(); ++i) {
+        py::dict page;
+        page["page"] = i + 1;
+        page["name"] = orNone(id.pages[i]);
+        pages.append(page);
+    }
+    d["pages"] = pages;
     d["extent"] = id.extent.empty() ? py::object(py::none()) : py::object(py::str(id.extent));
     d["named_ranges"] = id.namedRanges;
+    d["print_range"] = id.printRange;
     d["cell_records"] = id.cellRecords;
-    d["exit_code"] = static_cast<int>(id.code);
+    d["damaged"] = id.damaged;
+    char status[8];
+    std::snprintf(status, sizeof status, "0x%04X", static_cast<unsigned>(id.hostStatus));
+    d["host_status"] = id.hostStatus == 0 ? py::object(py::none()) : py::object(py::str(status));
     d["message"] = id.message;
+    d["exit_code"] = static_cast<int>(id.code);
     return d;
 }
 

@@ -34,9 +34,11 @@ struct Identity {
     uint16_t hostStatus = 0;         // the status behind a refusal or damage; 0: none
     ExitCode code = EXIT_OK;         // what converting it gives
     std::string message;             // the failure's message, empty on success
-    std::vector<std::string> pages;  // the page names, one per page (a version-1 sheet: one, unnamed)
+    // One per page, its name; none for an unnamed page (a version-1 sheet: one, unnamed).
+    std::vector<std::optional<std::string>> pages;
     std::string extent;              // the active range, "A1:F12"; empty when unknown
     size_t namedRanges = 0;          // the named ranges the file defines (not the active or print range)
+    bool printRange = false;         // the file defines a print range
     size_t cellRecords = 0;          // the cell records it holds (blank, integer, number, label, formula)
 };
 

@@ -1,6 +1,7 @@
 """vwks.convert and vwks.identify against the command, the docstrings
 against its help, and the package installed for the system's Python."""
 
+import json
 import os
 import re
 import subprocess
@@ -40,18 +41,17 @@ def test_convert_never_writes_over_its_input_or_half_a_file(tmp_path, sheets, da
     assert sorted(p.name for p in tmp_path.iterdir()) == ["in.csv", "out.html"]
 
 
-def test_identify_tells_what_each_file_is(tmp_path, sheets, damaged):
+def test_identify_tells_what_the_command_tells(tmp_path, sheets, damaged):
     junk = tmp_path / "junk.bin"
     junk.write_bytes(b"\x00" * 64)
+    for path in [*sheets.values(), junk, damaged]:
+        done = run_tool("identify", path, "--json")
+        assert vwks.identify(path) == json.loads(done.stdout), path
     v2 = vwks.identify(sheets["sample-v2"])
-    assert (v2["version"], v2["format_id"], v2["pages"], v2["protected"], v2["damaged"], v2["exit_code"]) == \
-        (2, 838, ["Summary", "Regions", "Notes"], False, False, 0)
-    assert v2["extent"] == "A1:E7"
-    assert v2["cell_records"] == sum(len(r.cells) for p in vwks.read(sheets["sample-v2"]).pages for r in p.rows)
-    assert vwks.identify(junk)["version"] is None
-    assert vwks.identify(junk)["exit_code"] == 4
-    cut = vwks.identify(damaged)
-    assert (cut["version"], cut["damaged"], cut["exit_code"]) == (1, True, 7)
+    assert [p["name"] for p in v2["pages"]] == ["Summary", "Regions", "Notes"]
+    assert (v2["version"], v2["format_id"], v2["protected"], v2["exit_code"]) == (2, 838, False, 0)
+    assert (vwks.identify(junk)["version"], vwks.identify(junk)["exit_code"]) == (None, 4)
+    assert (vwks.identify(damaged)["damaged"], vwks.identify(damaged)["exit_code"]) == (True, 7)
     with pytest.raises(vwks.NotReadableError):
         vwks.identify(tmp_path / "missing.wks")
 

@@ -72,12 +72,14 @@ read.__doc__ = """Read a worksheet into a Book.
 def identify(path, *, codepage=437):
     """What a file is, without keeping its document.
 
-    Returns a dict: path, version (1, 2, or None for a file that is not a
-    worksheet), format_id, pages (their names), protected, damaged, extent
-    (the active range, as "A1:F12"), named_ranges (entries of the table),
-    cell_records, exit_code and message (what converting it gives; 0 and ""
-    when it converts). Raises NotReadableError only when the file cannot be
-    read at all.
+    Returns a dict with the fields of `vwks identify --json`: path, bytes,
+    version (1, 2, or None for a file that is not a worksheet), format_id,
+    protected, pages (a list of {"page": number from 1, "name": name or
+    None}), extent (the active range, as "A1:F12"), named_ranges (the named
+    ranges the file defines), print_range, cell_records, damaged,
+    host_status ("0x2001"), message and exit_code (what converting it gives; "" and 0
+    when it converts). A quick pass over the file's records: no conversion.
+    Raises NotReadableError only when the file cannot be read at all.
     """
     return _vwks._identify(_path(path), codepage)
 
