@@ -18,10 +18,13 @@ def test_convert_writes_what_the_command_writes(tmp_path, sheets):
     for name in ("sample-v1", "sample-v2", "formulas"):
         for fmt in vwks.formats():
             ours, theirs = tmp_path / ("ours-" + name + "." + fmt), tmp_path / ("theirs-" + name + "." + fmt)
-            assert vwks.convert(sheets[name], ours, to=fmt) == []
+            warnings = vwks.convert(sheets[name], ours, to=fmt)
             done = run_tool("convert", sheets[name], "-o", theirs, "--to", fmt)
             assert done.returncode == 0, done.stderr
             assert ours.read_bytes() == theirs.read_bytes(), (name, fmt)
+            said = [line.split(": warning: ", 1)[1] for line in done.stderr.decode().splitlines()
+                    if ": warning: " in line]
+            assert ["; ".join(warnings)] == said if warnings else said == [], (name, fmt)
     by_extension = tmp_path / "page2.csv"
     vwks.convert(sheets["sample-v2"], by_extension, page=2)
     assert by_extension.read_bytes() == run_tool("convert", sheets["sample-v2"], "--to", "csv", "--page", "2").stdout
