@@ -1,6 +1,7 @@
 #include "document/xlsx/render_xlsx.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,13 @@ std::string SheetCell(const std::string& sheet, uint32_t row, uint32_t col) {
 
 // "$A$1:$B$3" of a block of cells, or "$A$1" of one.
 std::string AbsoluteArea(uint32_t firstRow, uint32_t firstCol, uint32_t lastRow, uint32_t lastCol) {
-    auto one = [](uint32_t row, uint32_t col) { return "$" + ColumnName(col) + "$" + std::to_string(row + 1ull); };
+    auto one = [](uint32_t row, uint32_t col) {
+        std::string a(1, '$');
+        a += ColumnName(col);
+        a += '$';
+        a += std::to_string(row + 1ull);
+        return a;
+    };
     if (firstRow == lastRow && firstCol == lastCol) return one(firstRow, firstCol);
     return one(firstRow, firstCol) + ":" + one(lastRow, lastCol);
 }
@@ -115,11 +122,21 @@ struct CellList {
 };
 
 // Whether the writer keeps a number whole: it writes 16 significant digits,
-// and some doubles need 17.
+// and some doubles need 17. The shortest text that reads back as the same
+// double tells: a text of at most 16 digits is one the writer's rounding
+// reaches as well.
 bool KeptWhole(double v) {
     char text[40];
-    std::snprintf(text, sizeof text, "%.16G", v);
-    return std::strtod(text, nullptr) == v;
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    int digits = 0;
+    bool leading = true;
+    for (const char* p = text; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (leading && *p == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits <= 16;
 }
 
 std::string TruncatedUtf8(const std::string& text, size_t characters) {
