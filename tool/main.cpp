@@ -194,6 +194,9 @@ int Main(int argc, char** argv) {
             if (!format) format = Format::Text;
             if (inputs.size() > 1 && *format != Format::Text)
                 return Usage("several files to standard output: give --out-dir");
+            // A workbook is binary: it goes to a file or a pipe, not a terminal.
+            if (*format == Format::Xlsx && isatty(STDOUT_FILENO) != 0)
+                return Usage("an XLSX workbook is not for a terminal: give -o FILE.xlsx");
             for (const std::string& in : inputs)
                 list.push_back(Job{in, "", inputs.size() > 1 ? "==> " + in + " <==\n" : ""});
         }

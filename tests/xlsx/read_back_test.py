@@ -271,6 +271,11 @@ def test_v2_pages(v2):
     # A title centred over three columns: centre-across-selection, nothing merged.
     assert [ws[a].alignment.horizontal for a in ("A1", "B1", "C1")] == ["centerContinuous"] * 3
     assert not ws.merged_cells.ranges
+    # Text colours from the styles.
+    for row in v2.doc["tables"][0]["rows"]:
+        for cell in row["cells"]:
+            if cell["colour"] and cell["colour"] != "#000000":
+                assert ws[cell["address"]].font.color.rgb == "FF" + cell["colour"][1:], cell["address"]
     assert ws.sheet_view.showGridLines is False
     formulas = v2.sheet(0, values=False)
     assert formulas["D4"].value == "=B4+C4"
