@@ -59,7 +59,12 @@ extern "C" __attribute__((visibility("default"))) uint16_t WcvtDrvrInitFr(uint8_
     Entry real = RealEntry();
     if (real == nullptr) return 0x2008;
     const uint16_t status = real(driverBlock);
-    if (NamesRange(driverBlock, "CRASH")) raise(SIGSEGV);
+    if (NamesRange(driverBlock, "CRASH")) {
+        // A sanitizer build catches SIGSEGV itself and exits; the worker must
+        // die of the signal as a release build would.
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
     if (NamesRange(driverBlock, "EXIT")) _exit(0);
     if (NamesRange(driverBlock, "HANG")) pause();
     return status;

@@ -281,6 +281,15 @@ int main(int argc, char **argv) {
     printf("run status %u\n", status);
     status = end(driverBlock);
     printf("end status %u\n", status);
-    if (PointerAt(driverBlock, VWKS_DB_WORK_AREA) != NULL) return 8;
-    return gBadLengths == 0 ? 0 : 9;
+    m = PointerAt(driverBlock, VWKS_DB_WORK_AREA) != NULL ? 8 : gBadLengths == 0 ? 0 : 9;
+    /* Everything this host took goes back, so a leak checker sees only the filter's. */
+    free(driverBlock);
+    free(formatRecord);
+    free(options);
+    free(dateTime);
+    free(data);
+    free(services);
+    free(gFile);
+    dlclose(library);
+    return m;
 }
