@@ -1,0 +1,92 @@
+"""examples/convert_with_dask.py on clusters of this machine (127.0.0.1):
+every worksheet converted as the command converts it, the damaged file
+reported, the manifest the command's."""
+
+import hashlib
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+
+import pytest
+
+from conftest import SOURCE, run_tool
+
+SCRIPT = SOURCE / "examples" / "convert_with_dask.py"
+
+
+@pytest.fixture
+def archive(tmp_path, sheets, damaged):
+    root = tmp_path / "archive"
+    (root / "generated" / "deeper").mkdir(parents=True)
+    for name, path in sheets.items():
+        folder = root if name.startswith("sample") else root / "generated"
+        shutil.copy(path, folder / path.name)
+    shutil.copy(sheets["numbers"], root / "generated" / "deeper" / "no-extension")
+    shutil.copy(damaged, root / "damaged.wks")
+    (root / "notes.txt").write_text("not a worksheet\n")
+    return root
+
+
+def manifest(path):
+    return {r["input"]: r for r in map(json.loads, path.read_text().splitlines())}
+
+
+def tree(folder):
+    return {str(p.relative_to(folder)): p.read_bytes() for p in folder.rglob("*") if p.is_file()
+            and p.suffix != ".jsonl"}
+
+
+def run_script(*args):
+    return subprocess.run([sys.executable, str(SCRIPT), *map(str, args)], capture_output=True,
+                          env=os.environ, timeout=300)
+
+
+@pytest.mark.parametrize("to", [None, "json"])
+def test_a_local_cluster_of_two_converts_as_the_command_does(tmp_path, archive, to):
+    ours, theirs = tmp_path / "ours", tmp_path / "theirs"
+    format_args = ["--to", to] if to else []
+    done = run_script(archive, ours, "--workers", "2", *format_args)
+    assert done.returncode == 1, done.stderr  # the damaged file failed
+    assert b"damaged.wks: damaged or truncated" in done.stderr
+    reference = run_tool("convert", "--recursive", archive, "--out-dir", theirs, "--manifest",
+                         tmp_path / "theirs.jsonl", *(format_args or ["--to", "html"]))
+    assert reference.returncode == 7, reference.stderr
+
+    assert tree(ours) == tree(theirs)
+    got, want = manifest(ours / "manifest.jsonl"), manifest(tmp_path / "theirs.jsonl")
+    assert got.keys() == want.keys()
+    statuses = {name: r["status"] for name, r in got.items()}
+    assert statuses == {
+        "sample-v1.wks": "converted", "sample-v2.wks": "converted", "damaged.wks": "failed",
+        "notes.txt": "skipped", "generated/deeper/no-extension": "converted",
+        **{"generated/%s.wks" % n: "converted" for n in ("numbers", "labels", "formulas", "styles", "sparse")}}
+    for name, record in got.items():
+        other = want[name]
+        assert list(record) == list(other), name
+        for key in record:
+            if key == "seconds":
+                assert isinstance(record[key], float)
+            elif key == "outputs":
+                assert [(pathlib.Path(o["path"]).relative_to(ours), o["sha256"], o["bytes"]) for o in record[key]] == \
+                    [(pathlib.Path(o["path"]).relative_to(theirs), o["sha256"], o["bytes"]) for o in other[key]]
+            elif key != "root":
+                assert record[key] == other[key], (name, key)
+        for output in record["outputs"]:
+            assert hashlib.sha256(pathlib.Path(output["path"]).read_bytes()).hexdigest() == output["sha256"]
+    assert got["damaged.wks"]["exit_code"] == 7
+
+
+def test_a_running_scheduler_takes_the_work(tmp_path, archive):
+    from distributed import LocalCluster
+
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address=None) as cluster:
+        done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "csv")
+    assert done.returncode == 1, done.stderr
+    records = manifest(tmp_path / "out" / "manifest.jsonl")
+    assert sum(r["status"] == "converted" for r in records.values()) == 8
+    assert (tmp_path / "out" / "generated" / "styles.csv").read_bytes() == \
+        run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv").stdout
