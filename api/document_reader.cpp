@@ -3,6 +3,7 @@
 #include <new>
 
 #include "api/conversion_lock.h"
+#include "api/loss_check.h"
 #include "document/document_builder.h"
 #include "document/text_units.h"
 #include "vwks/error.h"
@@ -56,6 +57,8 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
         }
         return 0;
     };
+    std::optional<LossCheck> lossCheck;
+    std::string lossCheckError;
     {
         auto lock = LockConversions();
         auto failed = [&](const Failure& f) {
@@ -65,6 +68,7 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
         };
         if (auto f = session.Open(sink)) throw failed(*f);
         if (auto f = session.Select(options.range)) throw failed(*f);
+        lossCheck = LossCheck::ForSession(session, options.columns, lossCheckError);
         builder.SetOrigin(session.OriginRow(), session.OriginCol(), session.OriginPage());
         if (auto f = session.Run()) throw failed(*f);
         session.Close();
@@ -93,6 +97,18 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
                                   " record(s) of the conversion could not be placed (the first: record " +
                                   std::to_string(document.anomalies[0].record) + ", " +
                                   document.anomalies[0].reason + "); vwks dump shows them");
+    }
+    if (lossCheck) {
+        for (size_t t = 0; t < document.tables.size(); ++t) {
+            for (const doc::Row& row : document.tables[t].rows) {
+                lossCheck->AddRow(t, row, document.originRow, document.originCol);
+            }
+        }
+        for (std::string& line : lossCheck->Warnings()) result.warnings.push_back(std::move(line));
+        for (doc::Anomaly& a : lossCheck->Anomalies()) document.anomalies.push_back(std::move(a));
+    } else {
+        result.warnings.push_back("the file could not be read again to check that no cell was lost: " +
+                                  lossCheckError);
     }
     return result;
 }

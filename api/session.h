@@ -65,6 +65,8 @@ public:
     uint16_t FormatId() const { return formatId_; }
     int Version() const { return formatId_ == VWKS_FORMAT_ID_V2 ? 2 : 1; }
     const std::string& Path() const { return path_; }
+    // The worksheet's bytes when it is held in memory, else null.
+    const std::vector<uint8_t>* Bytes() const { return bytes_ ? &*bytes_ : nullptr; }
     host::Conversion& Host() { return *conversion_; }
 
 private:

@@ -171,6 +171,13 @@ struct Anomaly {
     uint16_t count = 0;
     size_t length = 0;
     std::string reason;
+    // A loss the command found by reading the file itself, not a record of
+    // the stream: "cell" (a cell of the file not converted), "columns"
+    // (columns past --columns), "named_ranges" (names the filter's table
+    // could not hold). Empty for a record.
+    std::string loss;
+    std::string cell;            // "cell": its address, "B3" or "B3 on page 2"
+    size_t lost = 0;             // cells, columns' cells or names left out
 };
 
 struct Document {

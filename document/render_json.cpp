@@ -270,11 +270,21 @@ std::string RenderJson(const Document& doc, const RenderOptions&) {
     Json anomalies = Json::array();
     for (const Anomaly& a : doc.anomalies) {
         Json aj;
-        aj["record"] = a.record;
-        aj["kind"] = KindName(a.kind);
-        aj["subkind"] = a.subkind;
-        aj["count"] = a.count;
-        aj["length"] = a.length;
+        if (a.loss.empty()) {
+            aj["record"] = a.record;
+            aj["kind"] = KindName(a.kind);
+            aj["subkind"] = a.subkind;
+            aj["count"] = a.count;
+            aj["length"] = a.length;
+            aj["cell"] = nullptr;
+        } else {
+            aj["record"] = nullptr;
+            aj["kind"] = a.loss;
+            aj["subkind"] = 0;
+            aj["count"] = a.lost;
+            aj["length"] = 0;
+            aj["cell"] = a.cell.empty() ? Json() : Json(a.cell);
+        }
         aj["reason"] = a.reason;
         anomalies.push_back(std::move(aj));
     }

@@ -48,6 +48,7 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
     } catch (const Error& e) {
         return Fail(e.Code(), e.what());
     }
+    if (options.strict && !out.warning.empty()) return Fail(EXIT_WARNED, out.warning + " (--strict)");
     return out;
 }
 

@@ -25,6 +25,7 @@ struct ConvertOptions {
     std::optional<std::string> range;  // a named range's index or name
     std::optional<size_t> page;        // CSV: the page to write, from 1
     bool csvGuard = true;
+    bool strict = false;               // a warning fails the file (EXIT_WARNED)
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
     Format format = Format::Text;
     std::string today;                 // what a date field shows

@@ -82,6 +82,9 @@ int Main(int argc, char** argv) {
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
     cmdConvert->add_flag("--no-formulas", noFormulas, help::NO_FORMULAS);
+    cmdConvert->add_flag("--strict", convert.strict,
+                         "Fail a file (exit 12) that gives a warning: cells, columns or named ranges the "
+                         "conversion could not carry");
     cmdConvert->add_flag("--no-csv-guard", noGuard,
                          "Leave CSV label texts that begin with = + - @ as they are");
     cmdConvert->add_option("--max-output", convert.maxOutput,

@@ -18,6 +18,7 @@ enum ExitCode : int {
     EXIT_NOT_WRITABLE = 9,   // the output cannot be written
     EXIT_TOO_LARGE = 10,     // the output would pass --max-output
     EXIT_NO_SUCH_RANGE = 11, // the named range or page asked for does not exist
+    EXIT_WARNED = 12,        // --strict: the conversion gave a warning (a value it could not carry)
 };
 
 }  // namespace vwks

@@ -2,6 +2,8 @@
 // on the command line: names, values, dates, and a warning for any loss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +52,78 @@ TEST_F(DataCommand, AFileNameThatIsNotUtf8GivesValidHtml) {
     const std::string html = ReadFile(out);
     EXPECT_TRUE(LinesAreValidUtf8(html));
     EXPECT_NE(html.find("<title>q\xEF\xBF\xBD\xEF\xBF\xBD.wks</title>"), std::string::npos) << html;
+}
+
+TEST_F(DataCommand, NoSilentLoss) {
+    // Cells stored row by row, where the format stores them column by column.
+    Worksheet byRow(1);
+    byRow.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {2, 2});
+    for (uint16_t r = 0; r < 3; ++r) {
+        for (uint16_t c = 0; c < 3; ++c) byRow.Number({c, r}, 1 + c * 10.0 + r);
+    }
+    byRow.Eof();
+    // A sheet 64 columns wide, converted 32 columns wide.
+    Worksheet wide(1);
+    wide.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {63, 0});
+    for (uint16_t c = 0; c < 64; ++c) wide.Number({c, 0}, c);
+    wide.Eof();
+    // More named ranges than the filter's table holds.
+    Worksheet names(1);
+    names.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {0, 0});
+    for (int i = 0; i < 70000; ++i) names.NamedRange("N" + std::to_string(i), {0, 0}, {0, 0});
+    names.Number({0, 0}, 1).Eof();
+    Worksheet whole(1);
+    whole.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {1, 1}).NamedRange("ALL", {0, 0}, {1, 1});
+    whole.Number({0, 0}, 1).Number({0, 1}, 2).Number({1, 0}, 3).Number({1, 1}, 4).Eof();
+    struct Case {
+        const char* name;
+        const Worksheet& ws;
+        std::vector<std::string> options;
+        std::string warning;  // empty: none
+        std::string kind;     // of the anomalies
+    };
+    const Case cases[] = {
+        {"row order", byRow, {}, "warning: 6 of the 9 cells of the range were not converted (A2, B2, C2, A3, B3, ...)",
+         "cell"},
+        {"columns", wide, {"--columns", "32"},
+         "warning: --columns 32 dropped columns AG-BL of the range with 32 cells (AG1, AH1, AI1, AJ1, AK1, ...)",
+         "columns"},
+        {"named ranges", names, {}, " of the file's 70001 named ranges are not in the filter's table, which holds ",
+         "named_ranges"},
+        {"whole", whole, {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = Write(std::string(c.name) + ".wks", c.ws);
+        std::vector<std::string> args = {"convert", in, "--to", "json"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ProgramResult r = Vwks(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Json anomalies = Json::parse(r.out)["anomalies"];
+        if (c.warning.empty()) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(anomalies.empty()) << anomalies.dump();
+        } else {
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line a file
+            ASSERT_FALSE(anomalies.empty());
+            EXPECT_EQ(anomalies[0]["kind"], c.kind);
+            EXPECT_TRUE(anomalies[0]["record"].is_null());
+        }
+        // --strict makes a warning a failure, with no output written.
+        args.push_back("--strict");
+        args.push_back("-o");
+        args.push_back(dir_ / "strict.json");
+        ProgramResult strict = Vwks(args);
+        EXPECT_EQ(strict.exitCode, c.warning.empty() ? 0 : 12) << strict.err;
+        EXPECT_EQ(Exists(dir_ / "strict.json"), c.warning.empty());
+        std::remove((dir_ / "strict.json").c_str());
+    }
+    // The lost cells are listed one by one.
+    const Json lost = Json::parse(Vwks({"convert", dir_ / "row order.wks", "--to", "json"}).out)["anomalies"];
+    ASSERT_EQ(lost.size(), 6u);
+    EXPECT_EQ(lost[0]["cell"], "A2");
+    EXPECT_EQ(lost[0]["count"], 1);
 }
 
 }  // namespace
