@@ -202,13 +202,13 @@ public:
         Require(conversion_->Open() == 0, "the workbench worksheet opens");
         Require(conversion_->MarkRange(0), "the workbench marks its active range");
         conversion_->Activate();
-        ComputeExtent(*gBindings.workArea);
+        ComputeExtent(*BoundWorkArea());
     }
     ~Workbench() { conversion_->Close(); }
 
     WorkArea& Wa() {
         conversion_->Activate();
-        return *gBindings.workArea;
+        return *BoundWorkArea();
     }
     host::Conversion& Host() { return *conversion_; }
 

@@ -43,7 +43,22 @@ void SetInitialValues(WorkArea& wa) {
     std::memset(wa.columnSpans, 1, sizeof wa.columnSpans);
 }
 
-uint16_t Open(uint8_t* driverBlock) {
+// Frees every pool block and the WorkArea of the conversion still bound,
+// through the bindings its open stored, and clears the binding.
+uint16_t ReleaseBoundConversion(void** variable) {
+    WorkArea* wa = BoundWorkArea();
+    if (wa == nullptr) return 0;
+    PoolRelease(*wa);
+    void* block = gBindings.workArea;
+    gBindings.workArea = nullptr;
+    return gBindings.release(variable, block);
+}
+
+uint16_t OpenFile(uint8_t* driverBlock) {
+    // An open called again before its close: the first conversion's blocks
+    // are given back first, with the services that handed them out.
+    if (gBindings.workArea != nullptr) ReleaseBoundConversion(&gBindings.workArea);
+
     gBindings = Bindings{};
     gBindings.driverBlock = driverBlock;
     gBindings.outputRecord = LoadField<uint8_t*>(driverBlock, DB_OUTPUT_RECORD);
@@ -54,14 +69,13 @@ uint16_t Open(uint8_t* driverBlock) {
     gBindings.getPosition = LoadField<GetPositionFn>(services, HS_GET_POSITION);
     gBindings.setPosition = LoadField<SetPositionFn>(services, HS_SET_POSITION);
 
-    void* block = nullptr;
-    const uint16_t allocated = gBindings.allocate(&block, static_cast<uint16_t>(sizeof(WorkArea)));
+    // The allocate service fills the binding itself.
+    const uint16_t allocated =
+        TakeHostBlock(&gBindings.workArea, static_cast<uint16_t>(sizeof(WorkArea)));
     if (allocated != 0) return allocated;
-    if (block == nullptr) return STATUS_BAD_FORMAT;
-    gBindings.workArea = static_cast<WorkArea*>(block);
-    WorkArea& wa = *gBindings.workArea;
+    WorkArea& wa = *BoundWorkArea();
 
-    StoreField<uint8_t*>(driverBlock, DB_WORK_AREA, static_cast<uint8_t*>(block));
+    StoreField<void*>(driverBlock, DB_WORK_AREA, gBindings.workArea);
     uint8_t* format = FormatRecord();
     StoreField<EntryFn>(format, FMT_RUN_ENTRY, &RunConversion);
     StoreField<EntryFn>(format, FMT_END_ENTRY, &EndConversion);
@@ -97,16 +111,16 @@ uint16_t Open(uint8_t* driverBlock) {
 
 extern "C" uint16_t EndConversion(uint8_t* driverBlock) {
     gBindings.driverBlock = driverBlock;
+    gBindings.openStatus = 0;
     if (gBindings.workArea == nullptr) return 0;
-    PoolRelease(*gBindings.workArea);
-    gBindings.workArea = nullptr;
-    void* slot = driverBlock + DB_WORK_AREA;
-    void* workArea = LoadField<void*>(driverBlock, DB_WORK_AREA);
-    return gBindings.release(static_cast<void**>(slot), workArea);
+    // The WorkArea goes back through the DriverBlock slot that holds it.
+    return ReleaseBoundConversion(reinterpret_cast<void**>(driverBlock + DB_WORK_AREA));
 }
 
 }  // namespace vwks
 
 extern "C" uint16_t WcvtDrvrInitFr(uint8_t* driverBlock) {
-    return vwks::Open(driverBlock);
+    const uint16_t status = vwks::OpenFile(driverBlock);
+    vwks::gBindings.openStatus = status;
+    return status;
 }

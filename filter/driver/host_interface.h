@@ -116,11 +116,18 @@ struct Bindings {
     ReleaseFn release;
     GetPositionFn getPosition;
     SetPositionFn setPosition;
-    WorkArea* workArea;
+    // The WorkArea block: the variable whose address the allocate service
+    // is given at open, so the host fills it itself.
+    void* workArea;
+    // What the open returned; nothing is converted after a refused open.
+    uint16_t openStatus;
 };
 
 // The one set of bindings: the filter serves one conversion at a time.
 extern Bindings gBindings;
+
+// The bound WorkArea, or null before an open took one and after the close.
+inline WorkArea* BoundWorkArea() { return static_cast<WorkArea*>(gBindings.workArea); }
 
 // The HostServices table of the bound DriverBlock.
 inline uint8_t* HostServiceTable() {
@@ -151,16 +158,6 @@ inline uint32_t HostOptionWord() {
 
 inline uint8_t* HostDateTimeRecord() {
     return LoadField<uint8_t*>(gBindings.driverBlock, DB_DATE_TIME);
-}
-
-inline uint32_t HostGetPosition() {
-    uint32_t position = 0;
-    gBindings.getPosition(gBindings.fileHandle, &position, 1);
-    return position;
-}
-
-inline void HostSetPosition(uint32_t position) {
-    gBindings.setPosition(gBindings.fileHandle, position, 1);
 }
 
 inline void HostZero(void* bytes, uint16_t length) {

@@ -13,6 +13,22 @@ constexpr uint32_t kSmallestPayload = 508;
 
 }  // namespace
 
+uint16_t TakeHostBlock(void** variable, uint16_t size) {
+    const uint16_t result = gBindings.allocate(variable, size);
+    if (result != 0) {
+        *variable = nullptr;
+        return result;
+    }
+    void* block = *variable;
+    if (block == nullptr) return STATUS_BAD_FORMAT;
+    if (reinterpret_cast<uintptr_t>(block) % kHostBlockAlignment != 0) {
+        gBindings.release(variable, block);
+        *variable = nullptr;
+        return STATUS_BAD_FORMAT;
+    }
+    return 0;
+}
+
 uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
     // A block must fit the host's 16-bit allocate size beside its link.
     if (n > kPoolMaxRequest) {
@@ -22,16 +38,19 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
     }
     if (wa.status == 0 && wa.poolLeft < n) {
         const uint32_t payload = n > kSmallestPayload ? n : kSmallestPayload;
-        void* block = nullptr;
-        wa.status = gBindings.allocate(&block, static_cast<uint16_t>(sizeof(void*) + payload));
-        // A refused block is kept like a failed read: later reads clear status.
-        if (wa.status != 0 && wa.readFailure == 0) wa.readFailure = wa.status;
-        if (wa.status == 0 && block != nullptr) {
-            auto* bytes = static_cast<uint8_t*>(block);
-            std::memcpy(bytes, &wa.poolChain, sizeof wa.poolChain);
-            wa.poolChain = bytes;
+        // The host fills poolChain itself; the block it gives links to the
+        // one before, and a refused block leaves the chain as it was.
+        void* const previous = wa.poolChain;
+        wa.status = TakeHostBlock(&wa.poolChain, static_cast<uint16_t>(sizeof(void*) + payload));
+        if (wa.status == 0) {
+            auto* bytes = static_cast<uint8_t*>(wa.poolChain);
+            std::memcpy(bytes, &previous, sizeof previous);
             wa.poolNext = bytes + sizeof(void*);
             wa.poolLeft = static_cast<uint16_t>(payload);
+        } else {
+            wa.poolChain = previous;
+            // A refused block is kept like a failed read: later reads clear status.
+            if (wa.readFailure == 0) wa.readFailure = wa.status;
         }
     }
     if (wa.poolLeft < n) return nullptr;
@@ -44,11 +63,12 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
 }
 
 void PoolRelease(WorkArea& wa) {
+    // The release service is given poolChain itself and may null it; the
+    // link is read first.
     while (wa.poolChain != nullptr) {
-        uint8_t* link = nullptr;
+        void* link = nullptr;
         std::memcpy(&link, wa.poolChain, sizeof link);
-        void* variable = wa.poolChain;
-        gBindings.release(&variable, wa.poolChain);
+        gBindings.release(&wa.poolChain, wa.poolChain);
         wa.poolChain = link;
     }
     wa.poolNext = nullptr;

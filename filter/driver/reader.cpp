@@ -1,6 +1,8 @@
 #include "driver/reader.h"
 
 #include "driver/host_interface.h"
+#include "driver/record_opcodes.h"
+#include "driver/status_codes.h"
 
 namespace vwks {
 
@@ -10,6 +12,37 @@ namespace {
 constexpr int32_t kLargestSkip = 32767;
 
 bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]);
+bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result);
+
+// Stores a read's result in status and keeps a failure.
+void StoreReadStatus(WorkArea& wa, uint16_t result) {
+    wa.status = result;
+    if (result != 0) {
+        wa.recordReadFailed = 1;
+        NoteReadFailure(wa);
+    }
+}
+
+// A failed position or skip service is a failed read, and more: the file
+// position is no longer known, so nothing read from there could be trusted.
+// The failure is kept as the first failure unless one is kept already, and
+// every read, skip or get-position after it is refused with the kept failure
+// in status, so that every pass ends on it, until a set-position to a place
+// the filter knows succeeds.
+void LosePosition(WorkArea& wa, uint16_t result) {
+    if (wa.readFailure == 0) wa.readFailure = result;
+    wa.positionLost = 1;
+    wa.recordReadFailed = 1;
+    wa.status = result;
+}
+
+// True, with status set to the kept failure, once the position is lost.
+bool RefuseLostPosition(WorkArea& wa) {
+    if (wa.positionLost == 0) return false;
+    wa.status = wa.readFailure != 0 ? wa.readFailure : STATUS_BAD_FORMAT;
+    wa.recordReadFailed = 1;
+    return true;
+}
 
 }  // namespace
 
@@ -18,20 +51,48 @@ bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]);
 uint16_t ReadRecordHeader(WorkArea& wa) {
     wa.recOffset = 0;
     wa.recordReadFailed = 0;
+    if (RefuseLostPosition(wa)) {
+        wa.recType = 0;
+        wa.recRemaining = 0;
+        wa.recOffset = 4;
+        return 0;
+    }
     uint8_t header[4];
-    if (ReadFour(wa, header)) {
+    uint16_t headerStatus = 0;
+    if (ReadFourUnkept(wa, header, headerStatus)) {
         wa.recType = static_cast<uint16_t>(header[0] | header[1] << 8);
         wa.recRemaining = static_cast<uint16_t>(header[2] | header[3] << 8);
         return wa.recType;
     }
-    const uint16_t headerStatus = wa.status;
-    wa.recType = ReadWord(wa);
-    const uint16_t opcodeStatus = wa.status;
-    wa.recRemaining = ReadWord(wa);
-    if (opcodeStatus != 0) wa.status = opcodeStatus;
-    // Four bytes that could not be read in one piece but could in two: the
-    // host failed a read all the same, and the header is taken as unread.
-    if (wa.status == 0) {
+    // Fewer than four bytes in one piece: the opcode and the length alone,
+    // their failures kept only once it is known that the file did not end
+    // on an end-of-file record without its length.
+    uint16_t opcode = 0;
+    const uint16_t opcodeStatus =
+        HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &opcode);
+    if (opcodeStatus != 0) opcode = 0;
+    uint16_t length = 0;
+    const uint16_t lengthStatus =
+        HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &length);
+    if (lengthStatus != 0) length = 0;
+    wa.recOffset = 4;
+    wa.recType = opcode;
+    wa.recRemaining = length;
+    // The opcode and the length could be read in two pieces though not in
+    // one: the host failed a read all the same. The end-of-file record alone
+    // is complete without its length word: the sheet ends there.
+    if (opcodeStatus == 0 && lengthStatus != 0 && opcode == REC_EOF) {
+        wa.status = 0;
+        return wa.recType;
+    }
+    StoreReadStatus(wa, headerStatus);
+    if (opcodeStatus != 0) {
+        StoreReadStatus(wa, opcodeStatus);
+    } else if (lengthStatus != 0) {
+        StoreReadStatus(wa, lengthStatus);
+    } else {
+        // Four bytes that could not be read in one piece but could in two:
+        // the header is taken as unread.
         wa.status = headerStatus;
         wa.recType = 0;
     }
@@ -47,41 +108,67 @@ void NoteReadFailure(WorkArea& wa) {
 
 namespace {
 
-// Stores a read's result in status and keeps a failure.
-void StoreReadStatus(WorkArea& wa, uint16_t result) {
-    wa.status = result;
-    if (result != 0) {
-        wa.recordReadFailed = 1;
-        NoteReadFailure(wa);
-    }
-}
-
-// Four bytes of the file in one call of the host's read-u32 service, for the
-// places that read a fixed group of fields. When the read fails, nothing is
-// consumed and the caller reads the same bytes with its single reads, as it
-// would without this: a host does not move over a failed read, so a group
-// cut by the end of the file gives what the single reads give. The failure
-// is kept all the same.
-bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
+// Four bytes of the file in one call of the host's read-u32 service; on a
+// failure nothing is consumed and the host's status is handed back unkept.
+bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result) {
     uint32_t value = 0;
-    const uint16_t result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
-    StoreReadStatus(wa, result);
+    result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
     if (result != 0) return false;
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
     wa.recOffset += 4;
     wa.recRemaining -= 4;
+    wa.status = 0;
     return true;
 }
 
+// Four bytes of the file in one call, for the places that read a fixed group
+// of fields. When the read fails, nothing is consumed and the caller reads
+// the same bytes with its single reads, as it would without this: a host
+// does not move over a failed read, so a group cut by the end of the file
+// gives what the single reads give. The failure is kept all the same.
+bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
+    if (RefuseLostPosition(wa)) return false;
+    uint16_t result = 0;
+    if (ReadFourUnkept(wa, bytes, result)) return true;
+    StoreReadStatus(wa, result);
+    return false;
+}
+
 }  // namespace
+
+bool TellPosition(WorkArea& wa, uint32_t& position) {
+    if (RefuseLostPosition(wa)) return false;
+    uint32_t told = 0;
+    const uint16_t result = gBindings.getPosition(gBindings.fileHandle, &told, 1);
+    if (result != 0) {
+        LosePosition(wa, result);
+        return false;
+    }
+    position = told;
+    return true;
+}
+
+// A move to a position the filter knows makes the file readable again after
+// a lost position; the failure stays kept.
+bool SeekPosition(WorkArea& wa, uint32_t position) {
+    const uint16_t result = gBindings.setPosition(gBindings.fileHandle, position, 1);
+    if (result != 0) {
+        LosePosition(wa, result);
+        return false;
+    }
+    wa.positionLost = 0;
+    return true;
+}
 
 // A failed read yields 0: the variable is cleared before every call, since the
 // host leaves it unchanged when it fails.
 uint8_t ReadByte(WorkArea& wa) {
     uint8_t value = 0;
-    const uint16_t result = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
-    if (result != 0) value = 0;
-    StoreReadStatus(wa, result);
+    if (!RefuseLostPosition(wa)) {
+        const uint16_t result = HostService<ReadByteFn>(HS_READ_BYTE)(gBindings.fileHandle, &value);
+        if (result != 0) value = 0;
+        StoreReadStatus(wa, result);
+    }
     wa.recOffset += 1;
     wa.recRemaining -= 1;
     return value;
@@ -89,9 +176,11 @@ uint8_t ReadByte(WorkArea& wa) {
 
 uint16_t ReadWord(WorkArea& wa) {
     uint16_t value = 0;
-    const uint16_t result = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
-    if (result != 0) value = 0;
-    StoreReadStatus(wa, result);
+    if (!RefuseLostPosition(wa)) {
+        const uint16_t result = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &value);
+        if (result != 0) value = 0;
+        StoreReadStatus(wa, result);
+    }
     wa.recOffset += 2;
     wa.recRemaining -= 2;
     return value;
@@ -100,19 +189,24 @@ uint16_t ReadWord(WorkArea& wa) {
 uint16_t SkipBytes(WorkArea& wa, int32_t count) {
     wa.recOffset += count;
     wa.recRemaining -= count;
+    if (count == 0) return 0;
+    if (RefuseLostPosition(wa)) return wa.status;
     SkipFn skip = HostService<SkipFn>(HS_SKIP);
-    uint16_t result = 0;
     // Every piece moves by at most 32767 bytes towards 0, so the loop ends;
-    // the first failing piece's status is the one returned.
+    // the first failing piece ends it, since the pieces after it would start
+    // from a place the host did not say.
     while (count != 0) {
         int32_t piece = count;
         if (piece > kLargestSkip) piece = kLargestSkip;
         if (piece < -kLargestSkip) piece = -kLargestSkip;
-        const uint16_t pieceStatus = skip(gBindings.fileHandle, static_cast<int16_t>(piece));
-        if (result == 0) result = pieceStatus;
+        const uint16_t result = skip(gBindings.fileHandle, static_cast<int16_t>(piece));
+        if (result != 0) {
+            LosePosition(wa, result);
+            return result;
+        }
         count -= piece;
     }
-    return result;
+    return 0;
 }
 
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {

@@ -85,10 +85,12 @@ struct WorkArea {
     uint32_t recPosition;   // header position a pass returns to
     uint16_t cellRow, cellCol, cellPage;
     uint8_t recordReadFailed;  // a read of the current record failed: its rest is never skipped backwards
+    uint8_t positionLost;      // a position or skip service failed: nothing is read until a seek succeeds
+    uint16_t readFailure;      // first failed read, position service or pool request, returned at the end
 
     // ---- pool --------------------------------------------------------------
     uint8_t* poolNext;
-    uint8_t* poolChain;
+    void* poolChain;  // newest block; the host's allocate and release are given its address
     uint16_t poolLeft;
 
     // ---- output emitter ----------------------------------------------------
@@ -136,7 +138,6 @@ struct WorkArea {
     uint8_t cellHeaderRead;  // the current cell's header was restored from its cursor, not read
     uint8_t cellFormatByte;  // its format byte then
     uint8_t hiddenTextState;
-    uint16_t readFailure;  // first failed read or pool request of the conversion, returned at its end
     uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN
 
     // ---- table, row and cell output ------------------------------------------

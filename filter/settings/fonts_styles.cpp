@@ -166,11 +166,13 @@ void ReadStyleTable(WorkArea& wa) {
     while (true) {
         if (IsStyleRecord(opcode) && count < kMaxStyles) ++count;
         SkipRecordRest(wa);
-        runEnd = HostGetPosition();
+        if (!TellPosition(wa, runEnd)) break;
         opcode = ReadRecordHeader(wa);
         if (wa.status != 0 || !IsStyleRun(opcode)) break;
     }
-    HostSetPosition(runStart);
+    // A failed position service has left status nonzero, which ends the
+    // header pass; runStart and runEnd are then not used.
+    SeekPosition(wa, runStart);
     wa.recRemaining = 0;
     if (wa.status != 0) return;
 
@@ -198,7 +200,7 @@ void ReadStyleTable(WorkArea& wa) {
         SkipRecordRest(wa);
         if (!IsStyleRun(opcode)) break;
     }
-    HostSetPosition(runEnd);
+    SeekPosition(wa, runEnd);
     wa.recRemaining = 0;
 }
 

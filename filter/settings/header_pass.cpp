@@ -44,7 +44,7 @@ void RefuseProtected(WorkArea& wa) { wa.status = STATUS_PROTECTED_FILE; }
 
 void RunHeaderPass(WorkArea& wa) {
     while (wa.status == 0) {
-        wa.recPosition = HostGetPosition();
+        if (!TellPosition(wa, wa.recPosition)) break;
         const uint16_t opcode = ReadRecordHeader(wa);
         Dispatch(wa, kHeaderPassTable, opcode);
         SkipRecordRest(wa);

@@ -309,10 +309,10 @@ void ComputeExtent(WorkArea& wa) {
     wa.colCount = static_cast<uint16_t>(wa.lastCol - wa.firstCol + 1);
     DeriveTitleRows(wa);
 
-    // A refused row-height table leaves status nonzero and ends the
-    // conversion before anything reads or clears the table.
+    // A refused row-height table leaves status nonzero, and the conversion
+    // ends before anything reads or clears the table; the named ranges are
+    // rebased all the same.
     wa.rowHeights = PoolTake(wa, uint32_t{wa.rowCount} * 2);
-    if (wa.rowHeights == nullptr) return;
 
     // Rebase: entry 0 stays in place and is never counted; the named ranges
     // and the print range that lie inside the extent move down to 1..k.

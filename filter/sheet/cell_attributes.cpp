@@ -46,10 +46,16 @@ uint32_t PackAttributeWord(uint16_t w) {
 // at a failed read.
 void WalkAttributeCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t row, uint16_t column) {
     while (cursor.position != 0) {
-        SeekTo(wa, cursor.position);
+        if (!SeekTo(wa, cursor.position)) {
+            cursor = ColumnCursor{};
+            return;
+        }
         ReadRecordHeader(wa);
         SkipRecordRest(wa);
-        cursor.position = HostGetPosition();
+        if (!TellPosition(wa, cursor.position)) {
+            cursor = ColumnCursor{};
+            return;
+        }
         ReadRecordHeader(wa);
         if (wa.status != 0 || wa.recType != REC_CELL_ATTRIBUTES) {
             cursor = ColumnCursor{};
@@ -100,14 +106,16 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
     if (cursor.position == 0) return 0;
     if (cursor.row > row) return 0;
 
-    const uint32_t savedPosition = HostGetPosition();
+    // A failed position service leaves the cell without attributes, and the
+    // kept failure ends the conversion.
+    uint32_t savedPosition = 0;
+    if (!TellPosition(wa, savedPosition)) return 0;
     const int32_t savedOffset = wa.recOffset;
     const int32_t savedRemaining = wa.recRemaining;
 
     if (cursor.row < row) WalkAttributeCursor(wa, cursor, row, column);
     uint32_t attributes = 0;
-    if (cursor.position != 0 && cursor.row == row) {
-        SeekTo(wa, cursor.position);
+    if (cursor.position != 0 && cursor.row == row && SeekTo(wa, cursor.position)) {
         ReadRecordHeader(wa);
         SkipBytes(wa, kAttributeWordAt);
         const uint16_t w = ReadWord(wa);

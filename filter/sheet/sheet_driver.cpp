@@ -63,7 +63,7 @@ constexpr uint16_t kLastPageNumber = 255;
 // when the file ends first.
 bool FindFirstPage(WorkArea& wa) {
     while (wa.currentPage < wa.firstPage && wa.status == 0) {
-        wa.recPosition = HostGetPosition();
+        if (!TellPosition(wa, wa.recPosition)) break;
         ReadRecordHeader(wa);
         if (wa.recType == REC_PAGE_BEGIN) {
             ReadPageBegin(wa);
@@ -95,7 +95,7 @@ uint16_t Result(WorkArea& wa) {
 void PreScanPage(WorkArea& wa) {
     const bool version2 = wa.level == 4;
     while (wa.status == 0 && wa.outputStatus == 0) {
-        if (version2) wa.recPosition = HostGetPosition();
+        if (version2 && !TellPosition(wa, wa.recPosition)) break;
         const uint16_t opcode = ReadRecordHeader(wa);
         if (version2)
             Dispatch(wa, kVersion2PreScan, opcode);
@@ -146,17 +146,22 @@ void BuildCellCursors(WorkArea& wa) {
 extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     gBindings.driverBlock = driverBlock;
     gBindings.outputRecord = LoadField<uint8_t*>(driverBlock, DB_OUTPUT_RECORD);
-    // Nothing to convert after an open that did not identify the file.
-    if (gBindings.workArea == nullptr || gBindings.workArea->level == 0) return STATUS_BAD_FORMAT;
-    WorkArea& wa = *gBindings.workArea;
+    // Nothing to convert after a refused open: the conversion gives the
+    // open's status again and reads nothing.
+    if (gBindings.openStatus != 0) return gBindings.openStatus;
+    WorkArea* bound = BoundWorkArea();
+    if (bound == nullptr || bound->level == 0) return STATUS_BAD_FORMAT;
+    WorkArea& wa = *bound;
     const bool version2 = wa.level == 4;
 
-    HostSetPosition(0);
     wa.status = 0;
     wa.readFailure = 0;
+    wa.positionLost = 0;
+    SeekPosition(wa, 0);
     ComputeExtent(wa);
-    // Without its row-height table the conversion cannot go on.
-    if (wa.status != 0) return wa.status;
+    // Without its row-height table, or without the start of the file, the
+    // conversion cannot go on.
+    if (wa.status != 0) return Result(wa);
 
     // A version-1 worksheet holds page 0 only; version-2 page numbers are
     // bytes. Either way the page loop below only meets pages the file has.
@@ -170,8 +175,8 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     wa.pageBegun = 0;
     const bool firstPageFound = FindFirstPage(wa);
     SelectFont(wa, 0);
-    if (!version2) HostSetPosition(0);
-    if (!firstPageFound) return Result(wa);
+    if (!version2) SeekPosition(wa, 0);
+    if (!firstPageFound || wa.positionLost != 0) return Result(wa);
 
     if (wa.firstPage <= wa.lastPage) {
         const uint32_t pageLimit = uint32_t{wa.lastPage} - wa.firstPage + 1;
@@ -196,13 +201,16 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
 
             const uint32_t page = wa.currentPage;
             if (version2) {
+                // A failed position or skip service in the pre-scan leaves
+                // no position the page's cells are known to begin at.
+                if (wa.positionLost != 0) break;
                 const bool pagePresent = wa.pageBegun != 0 || (tables == 0 && endedOnPage);
                 if (!pagePresent) break;
                 if (tables != 0 && page <= previousPage) break;
                 if (page > wa.lastPage) break;
             }
 
-            HostSetPosition(wa.recPosition);
+            if (!SeekPosition(wa, wa.recPosition)) break;
             BuildCellCursors(wa);
             ConvertPageCells(wa);
             ++tables;

@@ -19,23 +19,23 @@ inline void NoteFailure(WorkArea& wa) {
 }
 
 // Moves the file to a stored position. The reads after a seek can succeed
-// where the reads before it failed, so the failure is noted first.
-inline void SeekTo(WorkArea& wa, uint32_t position) {
+// where the reads before it failed, so the failure is noted first. False
+// when the host failed the move: status then holds the kept failure.
+inline bool SeekTo(WorkArea& wa, uint32_t position) {
     NoteFailure(wa);
-    HostSetPosition(position);
+    return SeekPosition(wa, position);
 }
 
 // Moves the file to the record a column cursor stands on and reads its
 // header. A header the cursor was set from is not read again: the file goes
 // to the record's body and the header's fields are restored as a read of
-// them leaves them.
+// them leaves them. A failed move gives opcode 0 with status nonzero.
 inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
     if (cursor.opcode == 0) {
-        SeekTo(wa, cursor.position);
+        if (!SeekTo(wa, cursor.position)) return 0;
         return ReadRecordHeader(wa);
     }
-    NoteFailure(wa);
-    HostSetPosition(cursor.position + 4);
+    if (!SeekTo(wa, cursor.position + 4)) return 0;
     wa.status = 0;
     wa.recordReadFailed = 0;
     wa.recOffset = 4;
@@ -50,8 +50,7 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
 inline uint16_t SeekToCursorCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
     if (cursor.placeKnown == 0) return SeekToCursorRecord(wa, cursor);
     const int32_t headerBytes = wa.level != 4 ? 5 : 4;  // format byte (version 1), place
-    NoteFailure(wa);
-    HostSetPosition(cursor.position + 4 + static_cast<uint32_t>(headerBytes));
+    if (!SeekTo(wa, cursor.position + 4 + static_cast<uint32_t>(headerBytes))) return 0;
     wa.status = 0;
     wa.recordReadFailed = 0;
     wa.recOffset = 4 + headerBytes;
@@ -91,9 +90,12 @@ inline ColumnCursor* TakeRunCursor(WorkArea& wa, ColumnCursor (&cursors)[kMaxCol
     const uint32_t slot = ColumnSlot(wa, wa.cellCol);
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return nullptr;
     ColumnCursor& cursor = cursors[slot];
+    // A failed move or position leaves the cursor empty; status ends the run.
+    if (SkipBytes(wa, -wa.recOffset) != 0 || !TellPosition(wa, cursor.position)) {
+        cursor = ColumnCursor{};
+        return nullptr;
+    }
     cursor.row = wa.cellRow;
-    SkipBytes(wa, -wa.recOffset);
-    cursor.position = HostGetPosition();
     return &cursor;
 }
 

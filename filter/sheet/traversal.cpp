@@ -57,7 +57,10 @@ void FillTo(WorkArea& wa, uint32_t row, uint32_t column) {
 // record it did not consume.
 void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     SkipRecordRest(wa);
-    cursor.position = HostGetPosition();
+    if (!TellPosition(wa, cursor.position)) {
+        cursor = ColumnCursor{};
+        return;
+    }
     ReadRecordHeader(wa);
     if (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES) {
         ReadAttributeRun(wa);
@@ -66,7 +69,10 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
             return;
         }
         SkipRecordRest(wa);
-        cursor.position = HostGetPosition();
+        if (!TellPosition(wa, cursor.position)) {
+            cursor = ColumnCursor{};
+            return;
+        }
         ReadRecordHeader(wa);
     }
     if (wa.status == 0 && IsCellOpcode(wa.recType)) {
@@ -91,6 +97,11 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
     const uint16_t opcode = SeekToCursorCell(wa, cursor, wa.walkCol);
+    // The host failed the move: the column has no more cells.
+    if (wa.positionLost != 0) {
+        cursor = ColumnCursor{};
+        return;
+    }
     Dispatch(wa, kCellPassTable, opcode);
     wa.cellHeaderRead = 0;
     NoteFailure(wa);
@@ -116,7 +127,7 @@ void FindPageEnd(WorkArea& wa) {
     }
     SkipRecordRest(wa);
     NoteFailure(wa);
-    wa.recPosition = HostGetPosition();
+    TellPosition(wa, wa.recPosition);
 }
 
 }  // namespace

@@ -133,8 +133,9 @@ TEST(Open, RefusedWorkAreaReturnsTheHostStatusAndDoesNothingElse) {
     EXPECT_EQ(host->RunEntry(), nullptr);
     EXPECT_EQ(host->EndEntry(), nullptr);
     EXPECT_EQ(host->LiveBlocks(), 0u);
-    // Entries reached anyway find no WorkArea and do nothing.
-    EXPECT_EQ(host->CallEntry(&RunConversion), STATUS_BAD_FORMAT);
+    // Entries reached anyway find no WorkArea and do nothing; the conversion
+    // gives the open's status again.
+    EXPECT_EQ(host->CallEntry(&RunConversion), host::HOST_OUT_OF_MEMORY);
     EXPECT_EQ(host->CallEntry(&EndConversion), 0);
     EXPECT_EQ(host->Counts().releases, 0u);
     EXPECT_EQ(host->Close(), 0);

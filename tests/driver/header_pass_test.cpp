@@ -63,14 +63,15 @@ TEST(HeaderPass, SkipsUnknownAndLongRecordsWhole) {
     EXPECT_EQ(ranges[1].utf8, "AFTER");
 }
 
-TEST(HeaderPass, LengthPastTheEndOfTheFileEndsOnTheReadFailure) {
-    // The record FF 00 FC FF with the file ending inside its body.
+TEST(HeaderPass, LengthPastTheEndOfTheFileEndsOnTheFailedSkip) {
+    // The record FF 00 FC FF with the file ending inside its body: the skip
+    // over the body leaves the file, and the open fails with its status.
     for (uint16_t length : {0xFFFC, 0x8000, 0xFFFF}) {
         Worksheet ws(1);
         ws.Bof().ActiveRange({0, 0}, {3, 3}).RawWithLength(0xFF, length, Bytes(16, 0));
         ws.Number({0, 0}, 1).Eof();
         RunResult r = RunAll(ws);
-        EXPECT_EQ(r.openStatus, host::HOST_READ_PAST_END) << length;
+        EXPECT_EQ(r.openStatus, host::HOST_SEEK_OUTSIDE) << length;
         EXPECT_EQ(r.namedRanges.size(), 1u);
         EXPECT_EQ(r.liveBlocksAfterClose, 0u);
     }

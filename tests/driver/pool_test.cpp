@@ -50,7 +50,7 @@ TEST(Pool, SmallRequestsShareOneBlockOf508Bytes) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(BlockSizes(f), std::vector<uint16_t>{kLink + 508});
     EXPECT_EQ(wa.poolLeft, 472);
-    EXPECT_EQ(a, wa.poolChain + kLink);
+    EXPECT_EQ(a, static_cast<uint8_t*>(wa.poolChain) + kLink);
     // Pieces follow one another unaligned, zero-filled.
     uint8_t* b = PoolTake(wa, 3);
     EXPECT_EQ(b, a + 36);
@@ -61,10 +61,10 @@ TEST(Pool, SmallRequestsShareOneBlockOf508Bytes) {
     EXPECT_EQ(wa.poolLeft, 0);
     EXPECT_EQ(BlockSizes(f).size(), 1u);
     // ...and the next byte starts a new one, linked to the first.
-    uint8_t* first = wa.poolChain;
+    void* first = wa.poolChain;
     ASSERT_NE(PoolTake(wa, 1), nullptr);
     EXPECT_EQ(BlockSizes(f).size(), 2u);
-    uint8_t* link = nullptr;
+    void* link = nullptr;
     std::memcpy(&link, wa.poolChain, sizeof link);
     EXPECT_EQ(link, first);
 }
@@ -112,7 +112,7 @@ TEST(Pool, RefusedBlockAndNonzeroStatusStartNoBlock) {
     WorkArea& wa = f.Wa();
     uint8_t* a = PoolTake(wa, 500);
     ASSERT_NE(a, nullptr);
-    uint8_t* chain = wa.poolChain;
+    void* chain = wa.poolChain;
 
     // The host refuses the next block: its status, the fields unchanged, null.
     f.Host().FailAllocation({f.Host().Counts().allocations + 1});
@@ -133,7 +133,7 @@ TEST(Pool, CloseReleasesBlocksNewestFirstThenTheWorkArea) {
     auto host = MakeConversion(EmptySheet());
     ASSERT_EQ(host->Open(), 0);
     host->Activate();
-    WorkArea& wa = *gBindings.workArea;
+    WorkArea& wa = *BoundWorkArea();
     PoolRelease(wa);
     std::vector<const void*> blocks;
     for (uint32_t n : {600u, 700u, 800u}) {

@@ -12,6 +12,7 @@ namespace {
 
 // The end-of-file record: opcode 1 and an empty body.
 constexpr size_t kEofSize = 4;
+constexpr size_t kEofLengthSize = 2;
 
 TEST(Truncation, EveryPrefixOfEverySampleConvertsWithoutAFault) {
     for (const Sample& sample : Samples()) {
@@ -26,8 +27,10 @@ TEST(Truncation, EveryPrefixOfEverySampleConvertsWithoutAFault) {
             else if (!out.guardsIntact) wrong = "guard bytes changed";
             // A cut is reported unless it takes nothing the conversion reads:
             // a version-2 conversion ends at its last page's end, before the
-            // end-of-file record; a version-1 one reads up to that record.
-            const bool readsAll = sample.formatId != 838 || length < sample.bytes.size() - kEofSize;
+            // end-of-file record; a version-1 one reads up to that record,
+            // whose opcode alone ends the sheet.
+            const size_t needed = sample.bytes.size() - (sample.formatId == 838 ? kEofSize : kEofLengthSize);
+            const bool readsAll = length < needed;
             if (wrong.empty() && readsAll && out.Status() == 0) wrong = "reported success";
             if (!wrong.empty()) failures.push_back(std::to_string(length) + " bytes: " + wrong);
             if (out.Status() == 0) ++succeeded;

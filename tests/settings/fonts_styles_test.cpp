@@ -251,7 +251,7 @@ TEST(StyleRun, RefusedFontTableKeepsTheEarlierTables) {
     ASSERT_GE(conversion->MemoryEvents().size(), 3u);
     EXPECT_EQ(conversion->MemoryEvents()[2].status, host::HOST_OUT_OF_MEMORY);
     EXPECT_EQ(conversion->MemoryEvents()[2].size, sizeof(void*) + 508);
-    const WorkArea& wa = *gBindings.workArea;
+    const WorkArea& wa = *BoundWorkArea();
     EXPECT_EQ(wa.styleCount, 1);
     EXPECT_EQ(wa.fontCount, 1);
     EXPECT_EQ(+wa.styleTable[0].styleId, 5);

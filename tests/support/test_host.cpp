@@ -4,6 +4,7 @@
 
 #include "driver/entry.h"
 #include "driver/host_interface.h"
+#include "driver/reader.h"
 
 namespace vwks::test {
 
@@ -55,9 +56,9 @@ OpenedFilter::OpenedFilter(const Worksheet& ws) : OpenedFilter(ws.Data(), Linked
 
 OpenedFilter::~OpenedFilter() { conversion_->Close(); }
 
-WorkArea& OpenedFilter::Wa() { return *gBindings.workArea; }
+WorkArea& OpenedFilter::Wa() { return *BoundWorkArea(); }
 
-void OpenedFilter::Seek(uint32_t offset) { HostSetPosition(offset); }
+void OpenedFilter::Seek(uint32_t offset) { SeekPosition(Wa(), offset); }
 
 std::string TextOf(const host::Record& record) {
     std::string text;

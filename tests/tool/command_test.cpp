@@ -63,7 +63,7 @@ TEST_F(Command, EachFailureHasItsMessageItsCodeAndNoOutputFile) {
          "a version-1 worksheet, but format id 838 is for version 2"},
         {"protected", {"convert", "FILE", "-o", out}, protectedSheet.Build(), 6,
          "the worksheet is password-protected"},
-        {"truncated", {"convert", "FILE", "-o", out}, truncated.Build(), 7, "damaged or truncated (host read status 0x2001"},
+        {"truncated", {"convert", "FILE", "-o", out}, truncated.Build(), 7, "damaged or truncated (host read status 0x2007"},
         {"memory", {"convert", "FILE", "--fail-allocation", "1", "-o", out}, v1.Build(), 8, "out of memory"},
         {"unwritable", {"convert", "FILE", "-o", dir_ / "no/such/folder/out.html"}, v1.Build(), 9,
          "cannot write " + (dir_ / "no/such/folder/out.html") + ": No such file or directory"},
