@@ -3,6 +3,8 @@
 // the installed entries.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "driver/entry.h"
 #include "driver/host_interface.h"
 #include "driver/status_codes.h"
@@ -54,7 +56,7 @@ TEST(FormatDetection, AcceptsOnlyMatchingVersionAndFormatId) {
 }
 
 TEST(FormatDetection, NonzeroFirstOpcodeIsRefusedBeforeTheVersionIsRead) {
-    for (uint16_t opcode : {0x0001, 0x0100, 0x0006}) {
+    for (uint16_t opcode : std::initializer_list<uint16_t>{0x0001, 0x0100, 0x0006}) {
         Worksheet ws(1);
         ws.RawWithLength(opcode, 2, {0x20, 0x51}).Eof();
         auto host = MakeConversion(ws.Data(), LinkedSettings(836));

@@ -55,8 +55,11 @@ std::vector<DynamicSymbol> DynamicSymbols(const std::vector<uint8_t>& file) {
             if (at >= file.size()) return {};
             const char* name = reinterpret_cast<const char*>(file.data() + at);
             const size_t limit = std::min<uint64_t>(file.size() - at, strings.sh_size - sym.st_name);
-            symbols.push_back({std::string(name, strnlen(name, limit)), ELF64_ST_TYPE(sym.st_info),
-                               ELF64_ST_BIND(sym.st_info), ELF64_ST_VISIBILITY(sym.st_other),
+            // The ELF macros give int.
+            symbols.push_back({std::string(name, strnlen(name, limit)),
+                               static_cast<unsigned>(ELF64_ST_TYPE(sym.st_info)),
+                               static_cast<unsigned>(ELF64_ST_BIND(sym.st_info)),
+                               static_cast<unsigned>(ELF64_ST_VISIBILITY(sym.st_other)),
                                sym.st_shndx != SHN_UNDEF});
         }
     }

@@ -2,6 +2,8 @@
 // refusal of a protected worksheet.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <cstring>
 
 #include "driver/dispatch.h"
@@ -31,7 +33,7 @@ TEST(HeaderPass, EndsAtTheFirstValueCellAfterBlanks) {
 TEST(HeaderPass, EachValueCellAndEofEndThePass) {
     // The cell records end the pass whatever their opcode's high byte; the
     // low byte decides (0x0101 ends it like the end-of-file record).
-    for (uint16_t opcode : {0x0D, 0x0E, 0x0F, 0x10, 0x01, 0x0101, 0x010E}) {
+    for (uint16_t opcode : std::initializer_list<uint16_t>{0x0D, 0x0E, 0x0F, 0x10, 0x01, 0x0101, 0x010E}) {
         Worksheet ws(1);
         ws.Bof().ActiveRange({0, 0}, {3, 3});
         const size_t end = ws.Offset();
@@ -66,7 +68,7 @@ TEST(HeaderPass, SkipsUnknownAndLongRecordsWhole) {
 TEST(HeaderPass, LengthPastTheEndOfTheFileEndsOnTheFailedSkip) {
     // The record FF 00 FC FF with the file ending inside its body: the skip
     // over the body leaves the file, and the open fails with its status.
-    for (uint16_t length : {0xFFFC, 0x8000, 0xFFFF}) {
+    for (uint16_t length : std::initializer_list<uint16_t>{0xFFFC, 0x8000, 0xFFFF}) {
         Worksheet ws(1);
         ws.Bof().ActiveRange({0, 0}, {3, 3}).RawWithLength(0xFF, length, Bytes(16, 0));
         ws.Number({0, 0}, 1).Eof();

@@ -18,7 +18,6 @@ constexpr uint32_t kFormulasOn = 0x200 | 0x80;
 constexpr uint32_t kFormulasOff = 0x200;
 constexpr uint8_t kGeneral = 0x71;  // format byte: general
 constexpr uint8_t kText = 0x75;     // format byte: text
-constexpr uint16_t kFormulaString = 0x33;
 
 // Offsets in the cell record.
 constexpr size_t kBlockAt = VWKS_CELL_VALUE_BLOCK;

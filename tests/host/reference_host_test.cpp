@@ -3,6 +3,8 @@
 // DriverBlock.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <unistd.h>
 
 #include <cstring>
@@ -367,7 +369,7 @@ TEST(ReferenceHost, WriteFaultsSinksAndTheOutputBound) {
         std::vector<uint16_t> statuses;
         gProbe = [&](uint8_t* db) {
             uint8_t* header = Field<uint8_t*>(db, 2);
-            for (uint8_t k : {0xD0, 0xD1}) {
+            for (uint8_t k : std::initializer_list<uint8_t>{0xD0, 0xD1}) {
                 header[0] = k;
                 header[1] = 0;
                 statuses.push_back(Service<WriteRecordFn>(db, 168)(db, 0, 4, 0));
