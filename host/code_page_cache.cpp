@@ -2,6 +2,7 @@
 // code page, and every code of a page converted once.
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -94,6 +95,22 @@ private:
 };
 
 }  // namespace
+
+bool Conversion::StartsTwoByteCharacter(uint16_t codePage, uint8_t byte) {
+    iconv_t cd = CodePageConverter(codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    char in[1] = {static_cast<char>(byte)};
+    char out[8];
+    char* inPointer = in;
+    char* outPointer = out;
+    size_t inLeft = sizeof in;
+    size_t outLeft = sizeof out;
+    const size_t result = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
+    // An incomplete sequence: the decoder waits for the next byte.
+    const bool incomplete = result == static_cast<size_t>(-1) && errno == EINVAL;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return incomplete;
+}
 
 uint16_t Conversion::ConvertCharacter(uint16_t codePage, uint16_t code) {
     static CharacterTables tables;

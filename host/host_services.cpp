@@ -57,6 +57,7 @@ uint16_t Conversion::Services::GetPosition(uint64_t handle, uint32_t* out, uint1
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.getPositions;
     if (mode != 1) c->Violation("get-position with a mode other than 1");
+    if (c->getPositionFault_.Hits(c->counts_.getPositions)) return HOST_INJECTED_POSITION;
     Store<uint32_t>(out, 0, static_cast<uint32_t>(c->position_));
     return 0;
 }
@@ -66,6 +67,7 @@ uint16_t Conversion::Services::SetPosition(uint64_t handle, uint32_t position, u
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.setPositions;
     if (mode != 1) c->Violation("set-position with a mode other than 1");
+    if (c->setPositionFault_.Hits(c->counts_.setPositions)) return HOST_INJECTED_POSITION;
     c->position_ = position;
     return position <= c->InputSize() ? 0 : HOST_SEEK_OUTSIDE;
 }
@@ -89,6 +91,7 @@ uint16_t Conversion::Services::Skip(uint64_t handle, int16_t count) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.skips;
+    if (c->skipFault_.Hits(c->counts_.skips)) return HOST_INJECTED_POSITION;
     c->position_ += count;
     const bool inside = c->position_ >= 0 && static_cast<uint64_t>(c->position_) <= c->InputSize();
     return inside ? 0 : HOST_SEEK_OUTSIDE;
@@ -163,11 +166,18 @@ uint16_t Conversion::Services::Allocate(void** variable, uint16_t size) {
         c->memoryEvents_.push_back(event);
         return HOST_OUT_OF_MEMORY;
     }
-    void* block = std::calloc(size == 0 ? 1 : size, 1);
-    if (block == nullptr) {
+    const bool misaligned = c->misalignFault_.Hits(c->counts_.allocations);
+    constexpr size_t kMisalignment = 4;
+    void* base = std::calloc((size == 0 ? 1 : size) + (misaligned ? kMisalignment : 0), 1);
+    if (base == nullptr) {
         event.status = HOST_OUT_OF_MEMORY;
         c->memoryEvents_.push_back(event);
         return HOST_OUT_OF_MEMORY;
+    }
+    void* block = base;
+    if (misaligned) {
+        block = static_cast<uint8_t*>(base) + kMisalignment;
+        c->misalignedBases_[block] = base;
     }
     std::memcpy(variable, &block, sizeof block);
     c->live_[block] = size;
@@ -199,7 +209,13 @@ uint16_t Conversion::Services::Release(void** variable, void* block) {
     event.block = held;
     c->memoryEvents_.push_back(event);
     c->live_.erase(found);
-    std::free(held);
+    auto base = c->misalignedBases_.find(held);
+    if (base != c->misalignedBases_.end()) {
+        std::free(base->second);
+        c->misalignedBases_.erase(base);
+    } else {
+        std::free(held);
+    }
     void* null = nullptr;
     std::memcpy(variable, &null, sizeof null);
     return 0;

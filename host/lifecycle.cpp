@@ -63,8 +63,12 @@ Conversion::Conversion(HostSettings settings)
 
 Conversion::~Conversion() {
     if (opened_ && !closed_) Close();
-    for (auto& [block, size] : live_) std::free(const_cast<void*>(block));
+    for (auto& [block, size] : live_) {
+        auto base = misalignedBases_.find(block);
+        std::free(base != misalignedBases_.end() ? base->second : const_cast<void*>(block));
+    }
     live_.clear();
+    misalignedBases_.clear();
     if (library_ != nullptr) dlclose(library_);
     if (active_ == this) active_ = nullptr;
     PoisonGuards(outputData_.data(), kGuard, VWKS_OUTPUT_DATA_SIZE, false);

@@ -35,6 +35,7 @@ inline constexpr uint16_t HOST_SEEK_OUTSIDE = 0x2007;      // a skip that left t
 inline constexpr uint16_t HOST_NO_FILTER = 0x2008;         // the filter could not be loaded
 inline constexpr uint16_t HOST_NO_INPUT = 0x2009;          // no file to convert
 inline constexpr uint16_t HOST_NOT_OPEN = 0x200A;          // an entry called out of order
+inline constexpr uint16_t HOST_INJECTED_POSITION = 0x200B; // a get-position, set-position or skip failed on request
 
 // Flags in the last page word of a range.
 inline constexpr uint16_t HOST_RANGE_PAGE_MASK = VWKS_RANGE_PAGE_MASK;
@@ -93,11 +94,17 @@ struct ServiceCounts {
 };
 
 // Makes the nth call of a service fail (1 = the first call of the conversion);
-// with onward set, every later call fails as well. 0 = never.
+// with onward set, every later call fails as well; with a period p, every
+// pth call after the nth fails too. 0 = never.
 struct Fault {
     uint32_t nth = 0;
     bool onward = false;
-    bool Hits(uint32_t call) const { return nth != 0 && (call == nth || (onward && call > nth)); }
+    uint32_t period = 0;
+    bool Hits(uint32_t call) const {
+        if (nth == 0 || call < nth) return false;
+        if (call == nth || onward) return true;
+        return period != 0 && (call - nth) % period == 0;
+    }
 };
 
 class Conversion {
@@ -127,6 +134,14 @@ public:
     void FailAllocation(Fault fault) { allocationFault_ = fault; }
     void FailRead(Fault fault) { readFault_ = fault; }
     void FailWrite(Fault fault) { writeFault_ = fault; }
+    // The position and skip services fail with HOST_INJECTED_POSITION.
+    void FailGetPosition(Fault fault) { getPositionFault_ = fault; }
+    void FailSetPosition(Fault fault) { setPositionFault_ = fault; }
+    void FailSkip(Fault fault) { skipFault_ = fault; }
+    // The allocations the fault hits hand out a block 4 bytes past an 8-byte
+    // boundary (zero-filled, released as any other), which breaks the
+    // interface's promise of aligned blocks.
+    void MisalignAllocation(Fault fault) { misalignFault_ = fault; }
 
     // ---- the three steps ------------------------------------------------------
     // Loads the filter if needed and calls WcvtDrvrInitFr; returns its status.
@@ -199,6 +214,10 @@ public:
     // Converts one code of the given code page to a host character as the
     // character service does (kReplacementCharacter when it has no single unit).
     static uint16_t ConvertCharacter(uint16_t codePage, uint16_t code);
+    // True when the code page's decoder needs a second byte after this one:
+    // the byte starts a two-byte character. False for a page the C library
+    // does not know.
+    static bool StartsTwoByteCharacter(uint16_t codePage, uint8_t byte);
 
     // The library the host loads by default.
     static std::string DefaultFilterPath();
@@ -255,6 +274,9 @@ private:
     std::vector<uint16_t> characterCodes_;
     std::vector<std::string> violations_;
     Fault allocationFault_, readFault_, writeFault_;
+    Fault getPositionFault_, setPositionFault_, skipFault_, misalignFault_;
+    // The block calloc gave for each misaligned block handed out.
+    std::map<const void*, void*> misalignedBases_;
 
     bool checks_ = false;
     bool abortOnViolation_ = false;

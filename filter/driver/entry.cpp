@@ -44,14 +44,15 @@ void SetInitialValues(WorkArea& wa) {
 }
 
 // Frees every pool block and the WorkArea of the conversion still bound,
-// through the bindings its open stored, and clears the binding.
+// through the bindings its open stored; variable, which the release service
+// reads and nulls, holds the WorkArea. The binding is cleared after.
 uint16_t ReleaseBoundConversion(void** variable) {
     WorkArea* wa = BoundWorkArea();
     if (wa == nullptr) return 0;
     PoolRelease(*wa);
-    void* block = gBindings.workArea;
+    const uint16_t result = gBindings.release(variable, gBindings.workArea);
     gBindings.workArea = nullptr;
-    return gBindings.release(variable, block);
+    return result;
 }
 
 uint16_t OpenFile(uint8_t* driverBlock) {

@@ -1,25 +1,44 @@
-// The lead-byte rule of the double-byte code pages and the assembly of one
-// character from a byte buffer.
+// The lead-byte rule of the double-byte code pages, against the host's own
+// decoders where it has them, and the assembly of one character from a byte
+// buffer.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "driver/double_byte.h"
+#include "host/reference_host.h"
 
 namespace vwks {
 namespace {
 
-struct LeadCase {
-    uint16_t codePage;
-    std::vector<std::pair<uint8_t, uint8_t>> leadRanges;  // inclusive
-};
+// The pages the host decodes: a byte is a lead byte exactly when the host's
+// decoder of the page needs a second byte after it.
+TEST(DoubleByte, LeadBytesAreThoseTheHostsDecoderPairs) {
+    for (uint16_t codePage : {uint16_t{932}, uint16_t{936}, uint16_t{949}, uint16_t{950}}) {
+        int leads = 0;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<uint8_t>(b);
+            const bool pairs = host::Conversion::StartsTwoByteCharacter(codePage, byte);
+            leads += pairs ? 1 : 0;
+            EXPECT_EQ(IsLeadByte(codePage, byte), pairs)
+                << "code page " << codePage << " byte 0x" << std::hex << b;
+        }
+        // The decoder is there: a page it did not know would pair nothing.
+        EXPECT_GE(leads, 60) << "code page " << codePage;
+    }
+}
 
-TEST(DoubleByte, LeadBytesOfEachCodePage) {
+// Pages the host's decoder does not know keep their own ranges; any other
+// page has no lead bytes.
+TEST(DoubleByte, LeadBytesOfThePagesWithoutADecoder) {
+    struct LeadCase {
+        uint16_t codePage;
+        std::vector<std::pair<uint8_t, uint8_t>> leadRanges;  // inclusive
+    };
     const LeadCase cases[] = {
-        {932, {{0x81, 0x9F}, {0xE0, 0xFC}}},
         {934, {{0xA1, 0xFE}}},
-        {949, {{0xA1, 0xFE}}},
-        {936, {{0x80, 0xFF}}},
         {938, {{0x81, 0xFE}}},
-        {950, {{0x81, 0xFE}}},
         {437, {}},
         {850, {}},
         {1252, {}},
@@ -60,9 +79,9 @@ TEST(DoubleByte, AssemblyPacksThePairLeadHigh) {
     EXPECT_EQ(at, 2u);
 
     // A lead byte at the end of the buffer never reads past it.
-    const uint8_t lastLead[] = {0x41, 0x81};
+    const uint8_t lastLead[] = {0x41, 0xA1};
     at = 1;
-    EXPECT_EQ(AssembleCharacter(950, lastLead, sizeof lastLead, at), 0x8100);
+    EXPECT_EQ(AssembleCharacter(950, lastLead, sizeof lastLead, at), 0xA100);
     EXPECT_EQ(at, 2u);
 }
 

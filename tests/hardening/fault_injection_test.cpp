@@ -1,7 +1,7 @@
-// A failure injected at every allocation, every read and every write of a
-// conversion of each sample: the failure is reported with the host's own
-// status, the conversion ends where the filter says it does, and every block
-// is released at close.
+// A failure injected at every allocation, read, write, get-position,
+// set-position and skip of a conversion of each sample: the conversion ends,
+// the failure is reported with the host's own status, a failed write ends
+// the page it falls in, and every block is released at close.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +15,7 @@
 namespace vwks::test {
 namespace {
 
-enum class Kind { Allocation, Read, Write };
+enum class Kind { Allocation, Read, Write, GetPosition, SetPosition, Skip };
 
 struct FaultCase {
     const char* name;
@@ -30,6 +30,12 @@ constexpr FaultCase kFaultCases[] = {
     {"read onward", Kind::Read, true},
     {"write", Kind::Write, false},
     {"write onward", Kind::Write, true},
+    {"get-position", Kind::GetPosition, false},
+    {"get-position onward", Kind::GetPosition, true},
+    {"set-position", Kind::SetPosition, false},
+    {"set-position onward", Kind::SetPosition, true},
+    {"skip", Kind::Skip, false},
+    {"skip onward", Kind::Skip, true},
 };
 
 uint32_t Calls(const host::ServiceCounts& counts, Kind kind) {
@@ -37,6 +43,9 @@ uint32_t Calls(const host::ServiceCounts& counts, Kind kind) {
         case Kind::Allocation: return counts.allocations;
         case Kind::Read: return counts.reads;
         case Kind::Write: return counts.writes;
+        case Kind::GetPosition: return counts.getPositions;
+        case Kind::SetPosition: return counts.setPositions;
+        case Kind::Skip: return counts.skips;
     }
     return 0;
 }
@@ -46,6 +55,9 @@ uint16_t HostStatus(Kind kind) {
         case Kind::Allocation: return host::HOST_OUT_OF_MEMORY;
         case Kind::Read: return host::HOST_INJECTED_READ;
         case Kind::Write: return host::HOST_INJECTED_WRITE;
+        case Kind::GetPosition:
+        case Kind::SetPosition:
+        case Kind::Skip: return host::HOST_INJECTED_POSITION;
     }
     return 0;
 }
@@ -89,7 +101,7 @@ std::string Judge(const FaultCase& fault, uint32_t n, const Outcome& clean,
     return {};
 }
 
-TEST(FaultInjection, EveryAllocationReadAndWriteOfEverySample) {
+TEST(FaultInjection, EveryCallOfEveryFallibleServiceOfEverySample) {
     for (const Sample& sample : Samples()) {
         ASSERT_FALSE(sample.bytes.empty()) << sample.name;
         const host::HostSettings settings = HardeningSettings(sample.formatId);
@@ -106,6 +118,9 @@ TEST(FaultInjection, EveryAllocationReadAndWriteOfEverySample) {
                     if (fault.kind == Kind::Allocation) c.FailAllocation(f);
                     if (fault.kind == Kind::Read) c.FailRead(f);
                     if (fault.kind == Kind::Write) c.FailWrite(f);
+                    if (fault.kind == Kind::GetPosition) c.FailGetPosition(f);
+                    if (fault.kind == Kind::SetPosition) c.FailSetPosition(f);
+                    if (fault.kind == Kind::Skip) c.FailSkip(f);
                 });
                 const std::string wrong = Judge(fault, n, clean, out);
                 if (!wrong.empty()) failures.push_back("n=" + std::to_string(n) + ": " + wrong);
