@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and runs every test (plain build, then the
-# sanitizer build), then runs each fuzz target for a minute on its corpus
-# (VWKS_FUZZ_SECONDS to change it, 0 to leave the fuzzing out).
+# Sets everything up, builds, and runs every test (plain build with g++, the
+# sanitizer build, then a plain build with clang), then runs each fuzz target
+# for a minute on its corpus (VWKS_FUZZ_SECONDS to change it, 0 to leave the
+# fuzzing out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,6 +13,9 @@ ctest --preset default -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"
 fuzz_seconds=${VWKS_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" != 0 ]; then
   scripts/fuzz.sh "$fuzz_seconds"
