@@ -90,6 +90,31 @@ TEST(HeaderPass, FileWithoutEofOrCellsEndsOnTheReadFailure) {
     EXPECT_EQ(r.openStatus, host::HOST_READ_PAST_END);
 }
 
+// The end-of-file record cut after its opcode, or inside its length word,
+// still ends the sheet: the open of a sheet without cells, which ends there,
+// and the conversion of one with a cell, whose pre-scan reads to it, both
+// succeed. A cut inside the opcode is a failed read.
+TEST(HeaderPass, EndOfFileOpcodeWithoutItsLengthEndsTheSheet) {
+    struct Case {
+        size_t cut;
+        uint16_t status;
+    };
+    for (const Case& c : {Case{2, 0}, Case{1, 0}, Case{3, host::HOST_READ_PAST_END}}) {
+        for (bool withCell : {false, true}) {
+            Worksheet ws(1);
+            ws.Bof().ActiveRange({0, 0}, {0, 0});
+            if (withCell) ws.Number({0, 0}, 1);
+            ws.Eof().Truncate(c.cut);
+            RunResult r = RunAll(ws);
+            EXPECT_EQ(r.openStatus, withCell ? 0 : c.status) << c.cut;
+            if (withCell) {
+                EXPECT_EQ(r.runStatus, c.status) << c.cut;
+            }
+            EXPECT_EQ(r.liveBlocksAfterClose, 0u);
+        }
+    }
+}
+
 TEST(HeaderPass, OpcodeIsMatchedOnItsLowByte) {
     Worksheet ws(1);
     ws.Bof().ActiveRange({0, 0}, {3, 3});

@@ -377,17 +377,23 @@ TEST(ComputeExtent, RowHeightsOfALongExtentStayInsideTheTable) {
     EXPECT_EQ(RowHeightAt(filter.Wa(), 35000), 0);
 }
 
-TEST(ComputeExtent, RefusedRowHeightTableLeavesTheStatus) {
+TEST(ComputeExtent, RefusedRowHeightTableLeavesTheStatusAndStillRebases) {
     Worksheet ws = V1();
-    ws.ActiveRange({0, 0}, {3, 999});
+    ws.ActiveRange({0, 0}, {3, 999}).NamedRange("IN", {1, 2}, {2, 3}).NamedRange("OUT", {5, 2}, {6, 3});
     const size_t height = ws.Offset();
     ws.RowHeight(5, 20).Eof();
     OpenedFilter filter(ws);
     ASSERT_EQ(filter.OpenStatus(), 0);
+    ASSERT_TRUE(filter.Host().MarkRange(0));
     filter.Host().FailAllocation({filter.Host().Counts().allocations + 1});
     ComputeExtent(filter.Wa());
     EXPECT_EQ(filter.Wa().status, host::HOST_OUT_OF_MEMORY);
     EXPECT_EQ(filter.Wa().rowHeights, nullptr);
+    // The named ranges are rebased to the extent as ever, and their count
+    // is stored for the host.
+    uint8_t* driverBlock = filter.Host().DriverBlock();
+    ASSERT_EQ(PublishedCount(driverBlock), 1);
+    EXPECT_EQ(TableEntryAt(driverBlock, 1).Name(), U16("IN"));
     // A later height has nowhere to go and is dropped.
     HandleRecordAt(filter, height, ReadRowHeight);
     EXPECT_EQ(RowHeightAt(filter.Wa(), 5), 0);
