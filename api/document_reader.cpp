@@ -1,5 +1,6 @@
 #include "api/document_reader.h"
 
+#include <memory>
 #include <new>
 
 #include "api/conversion_lock.h"
@@ -15,6 +16,33 @@ std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Between the builder and a streaming renderer: each row goes to the loss
+// check as well, and the losses join the document's anomalies before the
+// renderer writes them.
+class LossTee final : public doc::StreamRenderer {
+public:
+    LossTee(doc::StreamRenderer& inner, std::optional<LossCheck>& check, doc::Document& head)
+        : inner_(inner), check_(check), head_(head) {}
+    void BeginDocument(const doc::Document& doc) override { inner_.BeginDocument(doc); }
+    void BeginTable(const doc::Document& doc, size_t index) override { inner_.BeginTable(doc, index); }
+    void AddRow(const doc::Document& doc, size_t index, const doc::Row& row) override {
+        if (check_) check_->AddRow(index, row, doc.originRow, doc.originCol);
+        inner_.AddRow(doc, index, row);
+    }
+    void EndTable(const doc::Document& doc, size_t index) override { inner_.EndTable(doc, index); }
+    void EndDocument(const doc::Document& doc) override {
+        if (check_) {
+            for (doc::Anomaly& a : check_->Anomalies()) head_.anomalies.push_back(std::move(a));
+        }
+        inner_.EndDocument(doc);
+    }
+
+private:
+    doc::StreamRenderer& inner_;
+    std::optional<LossCheck>& check_;
+    doc::Document& head_;
+};
 
 }  // namespace
 
@@ -33,43 +61,84 @@ std::string TooLargeMessage(uint64_t limit) {
     return "the output would be larger than --max-output (" + std::to_string(limit) + " bytes)";
 }
 
-DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
+DocumentResult ReadDocument(Session& session, const ReadOptions& options, doc::StreamRenderer* renderer,
+                            const doc::OutputSink* out) {
     if (options.columns != 32 && options.columns != 50 && options.columns != 64) {
         throw Error(EXIT_USAGE, "the column limit is 32, 50 or 64, not " + std::to_string(options.columns));
     }
     doc::BuildContext context;
     context.codePage = options.codePage;
     context.convertCharacter = &host::Conversion::ConvertCharacter;
+    std::optional<LossCheck> lossCheck;
+    std::string lossCheckError;
+    std::unique_ptr<LossTee> tee;
     doc::DocumentBuilder builder(context);
+    if (renderer != nullptr) {
+        tee = std::make_unique<LossTee>(*renderer, lossCheck, builder.Head());
+        builder.SetRenderer(tee.get());
+    }
     bool tooLarge = false;
+    // Why the sink stopped the conversion, when it was not the bound.
+    std::optional<Error> stopped;
     auto sink = [&](const host::Record& record) -> uint16_t {
-        if (tooLarge) return host::HOST_OUTPUT_LIMIT;
+        if (tooLarge || stopped) return host::HOST_OUTPUT_LIMIT;
         // Nothing may be thrown through the filter: memory refused ends the
         // conversion with the host's status for it.
         try {
             builder.Add(record);
         } catch (const std::bad_alloc&) {
+            stopped = Error(EXIT_NO_MEMORY, "out of memory");
+            return host::HOST_OUT_OF_MEMORY;
+        } catch (const std::exception& e) {
+            stopped = Error(EXIT_SEVERAL, std::string("internal error: ") + e.what());
             return host::HOST_OUT_OF_MEMORY;
         }
-        if (builder.ApproximateBytes() > options.maxOutput) {
+        if (out != nullptr ? out->Failed() : builder.ApproximateBytes() > options.maxOutput) {
             tooLarge = true;
             return host::HOST_OUTPUT_LIMIT;
         }
         return 0;
     };
-    std::optional<LossCheck> lossCheck;
-    std::string lossCheckError;
+    // A failed sink is its owner's to report; the error here only ends the work.
+    auto sinkError = [&]() {
+        if (out != nullptr && out->GetState() == doc::OutputSink::State::WriteFailed)
+            return Error(EXIT_NOT_WRITABLE, out->Error());
+        return Error(EXIT_TOO_LARGE, TooLargeMessage(out != nullptr ? out->Bound() : options.maxOutput));
+    };
     {
         auto lock = LockConversions();
         auto failed = [&](const Failure& f) {
             session.Close();
-            if (tooLarge) return Error(EXIT_TOO_LARGE, TooLargeMessage(options.maxOutput));
+            if (stopped) return *stopped;
+            if (tooLarge) return sinkError();
             return Error(f.code, f.message);
         };
         if (auto f = session.Open(sink)) throw failed(*f);
         if (auto f = session.Select(options.range)) throw failed(*f);
         lossCheck = LossCheck::ForSession(session, options.columns, lossCheckError);
+        doc::Document& head = builder.Head();
+        head.source = doc::ValidUtf8(BaseName(session.Path()));
+        head.version = session.Version();
+        head.formatId = session.FormatId();
+        head.formulas = options.formulas;
+        for (size_t i = 0; i < session.Ranges().size(); ++i) {
+            const host::NamedRange& entry = session.Ranges()[i];
+            if (entry.ranges.empty()) continue;
+            const host::RangeBounds& r = entry.ranges.front();
+            doc::DocumentRange d;
+            d.index = i;
+            d.name = entry.utf8;
+            d.range = {r.firstRow, r.firstCol, r.firstPage, r.lastRow, r.lastCol, r.LastPage()};
+            d.converted = i == session.Selected();
+            head.ranges.push_back(std::move(d));
+        }
         builder.SetOrigin(session.OriginRow(), session.OriginCol(), session.OriginPage());
+        try {
+            builder.Begin();
+        } catch (const std::bad_alloc&) {
+            session.Close();
+            throw Error(EXIT_NO_MEMORY, "out of memory");
+        }
         if (auto f = session.Run()) throw failed(*f);
         session.Close();
     }
@@ -77,35 +146,23 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options) {
     DocumentResult result;
     doc::Document& document = result.document;
     document = builder.Finish();
-    document.source = doc::ValidUtf8(BaseName(session.Path()));
-    document.version = session.Version();
-    document.formatId = session.FormatId();
-    document.formulas = options.formulas;
-    for (size_t i = 0; i < session.Ranges().size(); ++i) {
-        const host::NamedRange& entry = session.Ranges()[i];
-        if (entry.ranges.empty()) continue;
-        const host::RangeBounds& r = entry.ranges.front();
-        doc::DocumentRange d;
-        d.index = i;
-        d.name = entry.utf8;
-        d.range = {r.firstRow, r.firstCol, r.firstPage, r.lastRow, r.lastCol, r.LastPage()};
-        d.converted = i == session.Selected();
-        document.ranges.push_back(std::move(d));
-    }
-    if (!document.anomalies.empty()) {
-        result.warnings.push_back(std::to_string(document.anomalies.size()) +
+    if (out != nullptr && out->Failed()) throw sinkError();
+    if (document.anomalyCount != 0) {
+        result.warnings.push_back(std::to_string(document.anomalyCount) +
                                   " record(s) of the conversion could not be placed (the first: record " +
                                   std::to_string(document.anomalies[0].record) + ", " +
                                   document.anomalies[0].reason + "); vwks dump shows them");
     }
     if (lossCheck) {
-        for (size_t t = 0; t < document.tables.size(); ++t) {
-            for (const doc::Row& row : document.tables[t].rows) {
-                lossCheck->AddRow(t, row, document.originRow, document.originCol);
+        if (!tee) {
+            for (size_t t = 0; t < document.tables.size(); ++t) {
+                for (const doc::Row& row : document.tables[t].rows) {
+                    lossCheck->AddRow(t, row, document.originRow, document.originCol);
+                }
             }
+            for (doc::Anomaly& a : lossCheck->Anomalies()) document.anomalies.push_back(std::move(a));
         }
         for (std::string& line : lossCheck->Warnings()) result.warnings.push_back(std::move(line));
-        for (doc::Anomaly& a : lossCheck->Anomalies()) document.anomalies.push_back(std::move(a));
     } else {
         result.warnings.push_back("the file could not be read again to check that no cell was lost: " +
                                   lossCheckError);

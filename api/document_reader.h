@@ -7,6 +7,8 @@
 
 #include "api/session.h"
 #include "document/document.h"
+#include "document/output_sink.h"
+#include "document/stream_renderer.h"
 #include "vwks/options.h"
 
 namespace vwks::api {
@@ -19,7 +21,12 @@ struct DocumentResult {
 HostOptions ToHostOptions(const ReadOptions& options);
 
 // Runs the whole conversion of the session under the conversion lock.
-DocumentResult ReadDocument(Session& session, const ReadOptions& options);
+// Without a renderer the whole document is kept, bounded by maxOutput. With
+// one, each table and each completed row goes to it as the records arrive
+// and none is kept (the result holds the document's heads); the conversion
+// stops as soon as out, the sink the renderer writes to, has failed.
+DocumentResult ReadDocument(Session& session, const ReadOptions& options, doc::StreamRenderer* renderer = nullptr,
+                            const doc::OutputSink* out = nullptr);
 
 // The message of a document or output past the bound.
 std::string TooLargeMessage(uint64_t limit);

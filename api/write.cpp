@@ -16,7 +16,8 @@
 
 #include "api/book_document.h"
 #include "api/document_reader.h"
-#include "api/whole_file.h"
+#include "api/output_file.h"
+#include "api/stream_convert.h"
 #include "document/render.h"
 #ifdef VWKS_XLSX
 #include "document/xlsx/render_xlsx.h"
@@ -40,6 +41,7 @@ struct FormatEntry {
 constexpr FormatEntry FORMATS[] = {
     {OutputFormat::Html, "html", "html"},
     {OutputFormat::Json, "json", "json"},
+    {OutputFormat::Ndjson, "ndjson", "ndjson"},
     {OutputFormat::Csv, "csv", "csv"},
     {OutputFormat::Text, "text", "txt"},
     {OutputFormat::Xlsx, "xlsx", "xlsx"},
@@ -49,7 +51,7 @@ const FormatEntry& EntryOf(OutputFormat format) {
     for (const FormatEntry& e : FORMATS) {
         if (e.format == format) return e;
     }
-    return FORMATS[3];
+    return FORMATS[4];
 }
 
 // The seconds since 1970 that SOURCE_DATE_EPOCH gives, if it is set.
@@ -93,41 +95,57 @@ std::string RenderXlsx(const doc::Document& d, std::vector<std::string>& warning
 #endif
 }
 
-std::string Render(const doc::Document& d, const WriteOptions& options, std::vector<std::string>& warnings) {
-    doc::RenderOptions render;
-    render.csvGuard = options.csvGuard;
-    render.today = options.today.empty() ? TodayText() : options.today;
-    render.generator = Generator();
-    switch (options.format) {
-        case OutputFormat::Html: return doc::RenderHtml(d, render);
-        case OutputFormat::Json: return doc::RenderJson(d, render);
-        case OutputFormat::Text: return doc::RenderText(d, render);
-        case OutputFormat::Xlsx: return RenderXlsx(d, warnings);
-        case OutputFormat::Csv: {
-            const size_t page = options.page.value_or(1);
-            if (page == 0 || page > d.tables.size()) {
-                throw Error(EXIT_NO_SUCH_RANGE, "no page " + std::to_string(page) + ": the conversion has " +
-                                                    std::to_string(d.tables.size()));
-            }
-            render.page = page - 1;
-            return doc::RenderCsv(d, render);
-        }
+// A sink over a C++ stream: each buffer goes to the stream and is checked.
+class StreamSink final : public doc::OutputSink {
+public:
+    StreamSink(std::ostream& out, uint64_t bound) : OutputSink(bound), out_(out) {}
+
+protected:
+    bool Deliver(std::string_view bytes, std::string& error) override {
+        out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out_) error = "the stream refused the output";
+        return static_cast<bool>(out_);
     }
-    return {};
+    bool Finish(std::string& error) override {
+        out_.flush();
+        if (!out_) error = "the stream refused the output";
+        return static_cast<bool>(out_);
+    }
+
+private:
+    std::ostream& out_;
+};
+
+// A failed sink as the library's error.
+[[noreturn]] void ThrowSinkFailure(const doc::OutputSink& out, const std::string& name) {
+    if (out.GetState() == doc::OutputSink::State::TooLarge) throw Error(EXIT_TOO_LARGE, api::TooLargeMessage(out.Bound()));
+    throw Error(EXIT_NOT_WRITABLE, "cannot write " + name + ": " + out.Error());
 }
 
-std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& out) {
-    std::string text;
+void CheckPages(const doc::RenderOptions& render, size_t tables) {
+    const size_t highest = render.pages.Highest();
+    if (highest > tables) {
+        throw Error(EXIT_NO_SUCH_RANGE,
+                    "no page " + std::to_string(highest) + ": the conversion has " + std::to_string(tables));
+    }
+}
+
+std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& stream) {
+    const doc::RenderOptions render = api::RenderOptionsOf(options);
+    CheckPages(render, d.tables.size());
+    StreamSink out(stream, options.maxOutput);
     std::vector<std::string> warnings;
     try {
-        text = Render(d, options, warnings);
+        if (options.format == OutputFormat::Xlsx) {
+            out.Write(RenderXlsx(d, warnings));
+        } else {
+            auto renderer = api::MakeRenderer(options.format, out, render);
+            doc::Replay(d, *renderer);
+        }
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
     }
-    if (text.size() > options.maxOutput) throw Error(EXIT_TOO_LARGE, api::TooLargeMessage(options.maxOutput));
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) throw Error(EXIT_NOT_WRITABLE, "cannot write the output");
+    if (!out.Close()) ThrowSinkFailure(out, "the output");
     return warnings;
 }
 
@@ -154,6 +172,7 @@ std::optional<OutputFormat> FormatByExtension(std::string_view path) {
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == "htm") return OutputFormat::Html;
     if (ext == "text") return OutputFormat::Text;
+    if (ext == "jsonl") return OutputFormat::Ndjson;
     for (const FormatEntry& e : FORMATS) {
         if (ext == e.extension) return e.format;
     }
@@ -185,17 +204,18 @@ void Write(const Book& book, const WriteOptions& options, std::ostream& out) {
 }
 
 std::vector<std::string> Convert(const std::string& input, const ReadOptions& read, const WriteOptions& write,
-                                 std::ostream& out) {
+                                 std::ostream& stream) {
     api::Session session(input, api::ToHostOptions(read));
-    api::DocumentResult result;
+    StreamSink out(stream, write.maxOutput);
+    std::vector<std::string> warnings;
     try {
-        result = api::ReadDocument(session, read);
-    } catch (const std::bad_alloc&) {
-        throw Error(EXIT_NO_MEMORY, "out of memory");
+        warnings = api::ConvertInto(session, read, write, out);
+    } catch (const Error&) {
+        if (out.Failed()) ThrowSinkFailure(out, "the output");
+        throw;
     }
-    std::vector<std::string> warnings = WriteDocument(result.document, write, out);
-    result.warnings.insert(result.warnings.end(), warnings.begin(), warnings.end());
-    return std::move(result.warnings);
+    if (!out.Close()) ThrowSinkFailure(out, "the output");
+    return warnings;
 }
 
 std::vector<std::string> ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read,
@@ -209,12 +229,68 @@ std::vector<std::string> ConvertFile(const std::string& input, const std::string
         options.format = *format;
     }
     if (api::SameFile(input, output)) throw Error(EXIT_USAGE, "the output " + output + " is the input itself");
-    std::ostringstream text;
-    std::vector<std::string> warnings = Convert(input, read, options, text);
-    if (auto error = api::WriteFileWhole(output, text.view())) {
-        throw Error(EXIT_NOT_WRITABLE, "cannot write " + output + ": " + *error);
+    std::string error;
+    std::unique_ptr<api::OutputFile> file = api::OutputFile::Open(output, options.maxOutput, error);
+    if (!file) throw Error(EXIT_NOT_WRITABLE, "cannot write " + output + ": " + error);
+    api::Session session(input, api::ToHostOptions(read));
+    std::vector<std::string> warnings;
+    try {
+        warnings = api::ConvertInto(session, read, options, file->Sink());
+    } catch (const Error&) {
+        if (file->Sink().Failed()) ThrowSinkFailure(file->Sink(), output);
+        throw;
     }
+    if (auto failure = file->Commit()) throw Error(EXIT_NOT_WRITABLE, "cannot write " + output + ": " + *failure);
     return warnings;
 }
+
+namespace api {
+
+doc::RenderOptions RenderOptionsOf(const WriteOptions& options) {
+    doc::RenderOptions render;
+    render.csvGuard = options.csvGuard;
+    render.today = options.today.empty() ? TodayText() : options.today;
+    render.generator = Generator();
+    render.pages.ranges = options.pages;
+    if (options.page) render.pages.ranges.emplace_back(*options.page, *options.page);
+    if (options.format == OutputFormat::Csv && render.pages.All()) render.pages.ranges = {{1, 1}};
+    return render;
+}
+
+std::unique_ptr<doc::StreamRenderer> MakeRenderer(OutputFormat format, doc::OutputSink& out,
+                                                  const doc::RenderOptions& render) {
+    switch (format) {
+        case OutputFormat::Html: return doc::MakeHtmlRenderer(out, render);
+        case OutputFormat::Json: return doc::MakeJsonRenderer(out, render);
+        case OutputFormat::Ndjson: return doc::MakeNdjsonRenderer(out, render);
+        case OutputFormat::Csv: return doc::MakeCsvRenderer(out, render);
+        case OutputFormat::Text:
+        case OutputFormat::Xlsx: break;
+    }
+    return doc::MakeTextRenderer(out, render);
+}
+
+std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, const WriteOptions& write,
+                                     doc::OutputSink& out) {
+    const doc::RenderOptions render = RenderOptionsOf(write);
+    DocumentResult result;
+    try {
+        if (write.format == OutputFormat::Xlsx) {
+            // The workbook writer takes the whole document.
+            result = ReadDocument(session, read);
+            CheckPages(render, result.document.tables.size());
+            out.Write(RenderXlsx(result.document, result.warnings));
+            return std::move(result.warnings);
+        }
+        std::unique_ptr<doc::StreamRenderer> renderer = MakeRenderer(write.format, out, render);
+        result = ReadDocument(session, read, renderer.get(), &out);
+    } catch (const std::bad_alloc&) {
+        throw Error(EXIT_NO_MEMORY, "out of memory");
+    }
+    CheckPages(render, result.document.tables.size());
+    return std::move(result.warnings);
+}
+
+}  // namespace api
 
 }  // namespace vwks

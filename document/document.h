@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -180,6 +181,10 @@ struct Anomaly {
     size_t lost = 0;             // cells, columns' cells or names left out
 };
 
+// The anomalies a document keeps in detail; past these only their count
+// grows, so a file of nothing but stray records cannot fill memory.
+inline constexpr size_t MAX_ANOMALIES_KEPT = 10000;
+
 struct Document {
     std::string source;          // file name as given
     int version = 0;             // 1 or 2, 0 when unknown
@@ -196,7 +201,8 @@ struct Document {
     std::vector<LineStyle> lineStyles;
     std::vector<Table> tables;
     std::vector<DocumentRange> ranges;
-    std::vector<Anomaly> anomalies;
+    std::vector<Anomaly> anomalies;  // the first MAX_ANOMALIES_KEPT
+    size_t anomalyCount = 0;         // all of them
     size_t recordCount = 0;
 
     const LineStyle* FindLineStyle(uint16_t code) const;

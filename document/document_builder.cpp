@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "document/record_decoder.h"
+#include "document/stream_renderer.h"
 #include "document/text_units.h"
 
 namespace vwks::doc {
@@ -45,7 +46,16 @@ bool IsPlainNumberBlock(const CellRecord& c) {
 
 class DocumentBuilder::Impl {
 public:
-    Impl(Document& doc, const BuildContext& ctx) : doc_(doc), ctx_(ctx) {}
+    Impl(Document& doc, const BuildContext& ctx, StreamRenderer* renderer)
+        : doc_(doc), ctx_(ctx), renderer_(renderer) {}
+
+    void SetRenderer(StreamRenderer* renderer) { renderer_ = renderer; }
+
+    void Begin() {
+        if (begun_) return;
+        begun_ = true;
+        if (renderer_) renderer_->BeginDocument(doc_);
+    }
 
     void Add(const host::Record& record) {
         index_ = doc_.recordCount++;
@@ -67,9 +77,14 @@ public:
     uint64_t Bytes() const { return bytes_; }
 
     void Finish() {
+        Begin();
         index_ = doc_.recordCount;
         if (headerOpen_) Anomaly(std::string(footerOpen_ ? "footer" : "header") + " not closed");
-        if (table_ && !table_->ended) Anomaly("table " + std::to_string(doc_.tables.size()) + " not ended");
+        if (table_ && !table_->ended) {
+            Anomaly("table " + std::to_string(doc_.tables.size()) + " not ended");
+            EndTable();
+        }
+        if (renderer_) renderer_->EndDocument(doc_);
     }
 
 private:
@@ -83,7 +98,8 @@ private:
             a.length = record_->data.size();
         }
         a.reason = std::move(reason);
-        doc_.anomalies.push_back(std::move(a));
+        ++doc_.anomalyCount;
+        if (doc_.anomalies.size() < MAX_ANOMALIES_KEPT) doc_.anomalies.push_back(std::move(a));
     }
 
     Row* CurrentRow() { return table_ && !table_->ended && !table_->rows.empty() ? &table_->rows.back() : nullptr; }
@@ -200,9 +216,13 @@ private:
     }
 
     void Handle(const TableRecord& r) {
-        if (table_ && !table_->ended) Anomaly("table begun before the last one ended");
+        if (table_ && !table_->ended) {
+            Anomaly("table begun before the last one ended");
+            EndTable();
+        }
         CloseCell();
         doc_.tables.emplace_back();
+        rowCount_ = 0;
         table_ = &doc_.tables.back();
         table_->declaredRows = r.rowCount;
         table_->titleRows = r.titleRows;
@@ -217,13 +237,16 @@ private:
         table_->gridLine = r.edgeLines[0];
         table_->borderLine = r.edgeLines[2];
         table_->font = font_;
+        Begin();
+        if (renderer_) renderer_->BeginTable(doc_, doc_.tables.size() - 1);
     }
 
     void Handle(const RowRecord& r) {
         if (!table_ || table_->ended) return Anomaly("row outside a table");
         CloseCell();
+        HandOverRow();
         Row row;
-        row.index = static_cast<uint32_t>(table_->rows.size());
+        row.index = rowCount_++;
         row.breakBefore = r.breakBefore;
         row.ownHeight = r.heightKind == 1;
         row.height = r.height;
@@ -274,6 +297,21 @@ private:
         if (!table_ || table_->ended) return Anomaly("table end outside a table");
         CloseCell();
         table_->ended = true;
+        EndTable();
+    }
+
+    // A row is complete when the next row, the table's end or another table
+    // comes; a renderer takes it and it is dropped.
+    void HandOverRow() {
+        if (!renderer_ || !table_ || table_->rows.empty()) return;
+        renderer_->AddRow(doc_, doc_.tables.size() - 1, table_->rows.back());
+        table_->rows.clear();
+    }
+
+    void EndTable() {
+        CloseCell();
+        HandOverRow();
+        if (renderer_) renderer_->EndTable(doc_, doc_.tables.size() - 1);
     }
 
     void Handle(const HiddenTextRecord& r) {
@@ -293,6 +331,9 @@ private:
 
     Document& doc_;
     const BuildContext& ctx_;
+    StreamRenderer* renderer_;
+    bool begun_ = false;
+    uint32_t rowCount_ = 0;
     uint64_t bytes_ = 0;
     size_t index_ = 0;
     const host::Record* record_ = nullptr;
@@ -306,12 +347,12 @@ private:
     std::optional<Colour> colour_;
 };
 
-DocumentBuilder::DocumentBuilder(const BuildContext& context) : context_(context) {
+DocumentBuilder::DocumentBuilder(const BuildContext& context, StreamRenderer* renderer) : context_(context) {
     doc_.codePage = context.codePage;
     doc_.originRow = context.originRow;
     doc_.originCol = context.originCol;
     doc_.originPage = context.originPage;
-    impl_ = std::make_unique<Impl>(doc_, context_);
+    impl_ = std::make_unique<Impl>(doc_, context_, renderer);
 }
 
 DocumentBuilder::~DocumentBuilder() = default;
@@ -323,6 +364,10 @@ void DocumentBuilder::SetOrigin(uint16_t row, uint16_t column, uint16_t page) {
 }
 
 void DocumentBuilder::Add(const host::Record& record) { impl_->Add(record); }
+
+void DocumentBuilder::Begin() { impl_->Begin(); }
+
+void DocumentBuilder::SetRenderer(StreamRenderer* renderer) { impl_->SetRenderer(renderer); }
 
 uint64_t DocumentBuilder::ApproximateBytes() const { return impl_->Bytes() + sizeof(Document); }
 

@@ -1,19 +1,46 @@
 // The document as HTML, JSON, CSV and terminal text.
+//
+// These write a whole Document held in memory; the tool writes the same
+// text while the records arrive, through the renderers of
+// stream_renderer.h, which these functions replay a document to.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/document.h"
 
 namespace vwks::doc {
 
+// The pages (tables of the conversion, from 1) a renderer writes: ranges
+// of page numbers, first and last included; no range selects every page.
+struct PageSelection {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    bool All() const { return ranges.empty(); }
+    // Whether the table of index (from 0) is selected.
+    bool Selects(size_t index) const {
+        if (ranges.empty()) return true;
+        for (const auto& [first, last] : ranges) {
+            if (index + 1 >= first && index + 1 <= last) return true;
+        }
+        return false;
+    }
+    // The highest page named, 0 for every page.
+    size_t Highest() const {
+        size_t top = 0;
+        for (const auto& r : ranges) top = r.second > top ? r.second : top;
+        return top;
+    }
+};
+
 struct RenderOptions {
     // CSV: put an apostrophe before a label text that a spreadsheet would run
     // as a formula (it begins with "=", "+", "-", "@", a TAB or a CR).
     bool csvGuard = true;
-    // CSV: the table to write, from 0.
-    size_t page = 0;
+    // The pages to write; every page when empty.
+    PageSelection pages;
     // The text a date field in a header or footer shows.
     std::string today;
     // Text: the widest a column grows to fit its texts, in characters.
@@ -27,7 +54,9 @@ struct RenderOptions {
 std::string RenderHtml(const Document& doc, const RenderOptions& options);
 // The document model (docs/json-schema.md), keys in a fixed order.
 std::string RenderJson(const Document& doc, const RenderOptions& options);
-// One table as RFC 4180 CSV with CRLF line ends.
+// One JSON object a line for each cell (docs/json-schema.md).
+std::string RenderNdjson(const Document& doc, const RenderOptions& options);
+// The selected tables as RFC 4180 CSV with CRLF line ends, one after another.
 std::string RenderCsv(const Document& doc, const RenderOptions& options);
 // Every table as an aligned grid for a terminal.
 std::string RenderText(const Document& doc, const RenderOptions& options);

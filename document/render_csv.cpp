@@ -1,47 +1,68 @@
-// One table as CSV (RFC 4180): every row of the table, every column of the
-// row, the cells' display texts; CRLF line ends.
-#include "document/render.h"
+// Tables as CSV (RFC 4180), written row by row: every column of the row,
+// the cells' display texts; CRLF line ends.
+#include "document/stream_renderer.h"
 
 namespace vwks::doc {
 namespace {
 
-std::string Field(const std::string& text) {
+void AppendField(std::string& out, const std::string& text, bool guard) {
     bool quote = false;
     for (char c : text) {
         if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
     }
-    if (!quote) return text;
-    std::string out = "\"";
+    if (!quote && !guard) {
+        out += text;
+        return;
+    }
+    if (quote) out += '"';
+    if (guard) out += '\'';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
-    out += '"';
-    return out;
+    if (quote) out += '"';
 }
+
+class CsvRenderer final : public StreamRenderer {
+public:
+    CsvRenderer(OutputSink& out, const RenderOptions& options) : out_(out), options_(options) {}
+
+    void BeginTable(const Document& doc, size_t index) override {
+        columns_ = doc.tables[index].columns.size();
+    }
+
+    void AddRow(const Document&, size_t index, const Row& row) override {
+        if (!options_.pages.Selects(index)) return;
+        // The last cell of a column wins, as the table shows it.
+        fields_.assign(columns_, nullptr);
+        for (const Cell& cell : row.cells) {
+            if (cell.column >= columns_ || cell.hidden) continue;
+            fields_[cell.column] = &cell;
+        }
+        for (size_t i = 0; i < columns_; ++i) {
+            if (i) line_ += ',';
+            if (const Cell* cell = fields_[i]) {
+                const bool guard = options_.csvGuard && !IsNumericCell(*cell) && NeedsCsvGuard(cell->text);
+                AppendField(line_, cell->text, guard);
+            }
+        }
+        line_ += "\r\n";
+        out_.Write(line_);
+        line_.clear();
+    }
+
+private:
+    OutputSink& out_;
+    RenderOptions options_;
+    size_t columns_ = 0;
+    std::vector<const Cell*> fields_;
+    std::string line_;
+};
 
 }  // namespace
 
-std::string RenderCsv(const Document& doc, const RenderOptions& options) {
-    std::string out;
-    if (options.page >= doc.tables.size()) return out;
-    const Table& table = doc.tables[options.page];
-    const size_t columns = table.columns.size();
-    for (const Row& row : table.rows) {
-        std::vector<std::string> fields(columns);
-        for (const Cell& cell : row.cells) {
-            if (cell.column >= columns || cell.hidden) continue;
-            std::string text = cell.text;
-            if (options.csvGuard && !IsNumericCell(cell) && NeedsCsvGuard(text)) text = "'" + text;
-            fields[cell.column] = std::move(text);
-        }
-        for (size_t i = 0; i < columns; ++i) {
-            if (i) out += ',';
-            out += Field(fields[i]);
-        }
-        out += "\r\n";
-    }
-    return out;
+std::unique_ptr<StreamRenderer> MakeCsvRenderer(OutputSink& out, const RenderOptions& options) {
+    return std::make_unique<CsvRenderer>(out, options);
 }
 
 }  // namespace vwks::doc

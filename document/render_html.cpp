@@ -1,5 +1,10 @@
 // The document as one self-contained HTML page.
 //
+// The page's head names the SHA-256 of its style sheet, and the style sheet
+// grows with every new look a cell has, so the body is spooled to a
+// temporary file as the rows arrive and written after the head once the
+// last record is in.
+//
 // Every look comes from one style sheet in the page's head, whose SHA-256
 // the Content-Security-Policy names: the page may load nothing, run nothing
 // and apply no other style. Cells get classes, never style attributes. Every
@@ -10,7 +15,7 @@
 #include <cstdio>
 #include <map>
 
-#include "document/render.h"
+#include "document/stream_renderer.h"
 #include "host/sha256.h"
 
 namespace vwks::doc {
@@ -188,61 +193,74 @@ std::string AlignClass(uint8_t alignment) {
     }
 }
 
-void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t t,
-                 const RenderOptions& options) {
-    const Table& table = doc.tables[t];
-    const size_t page = t + 1;
-    out += "<section class=\"sheet\" id=\"page-" + std::to_string(page) + "\">\n";
-    RenderHeaderFooter(out, doc.header, "header", page, options.today);
+class HtmlRenderer final : public StreamRenderer {
+public:
+    HtmlRenderer(OutputSink& out, const RenderOptions& options) : out_(out), options_(options) {}
 
-    double totalWidth = 38;
-    for (const Column& c : table.columns) totalWidth += c.hidden ? 0 : UnitsToPixels(c.width);
-    char width[32];
-    std::snprintf(width, sizeof width, "width:%.2fpx", totalWidth);
-    std::string tableClass = css.ClassFor("t", "table", width);
-    std::string baseFont;
-    if (table.font >= 0 && static_cast<size_t>(table.font) < doc.fonts.size())
-        baseFont = FontCss(doc.fonts[table.font]);
-    else
-        baseFont = "font-family:\"Courier\",monospace;font-size:10pt";
-    std::string fontClass = css.ClassFor("f", "table", baseFont);
+    void BeginTable(const Document& doc, size_t t) override {
+        if (!options_.pages.Selects(t)) return;
+        ++tables_;
+        const Table& table = doc.tables[t];
+        const size_t page = t + 1;
+        std::string& out = text_;
+        out += "<section class=\"sheet\" id=\"page-" + std::to_string(page) + "\">\n";
+        RenderHeaderFooter(out, doc.header, "header", page, options_.today);
 
-    out += "<table class=\"ws " + tableClass + " " + fontClass + "\">\n";
-    std::string caption = table.pageName.empty() ? "Page " + std::to_string(doc.originPage + t + 1)
-                                                  : table.pageName;
-    out += "<caption>" + Escape(caption) + "</caption>\n<colgroup><col class=\"rh\">";
-    for (const Column& c : table.columns) {
-        if (!c.hidden) out += "<col class=\"" + css.ClassFor("w", "col", "width:" + Px(c.width)) + "\">";
+        double totalWidth = 38;
+        for (const Column& c : table.columns) totalWidth += c.hidden ? 0 : UnitsToPixels(c.width);
+        char width[32];
+        std::snprintf(width, sizeof width, "width:%.2fpx", totalWidth);
+        std::string tableClass = css_.ClassFor("t", "table", width);
+        std::string baseFont;
+        if (table.font >= 0 && static_cast<size_t>(table.font) < doc.fonts.size())
+            baseFont = FontCss(doc.fonts[table.font]);
+        else
+            baseFont = "font-family:\"Courier\",monospace;font-size:10pt";
+        std::string fontClass = css_.ClassFor("f", "table", baseFont);
+
+        out += "<table class=\"ws " + tableClass + " " + fontClass + "\">\n";
+        std::string caption = table.pageName.empty() ? "Page " + std::to_string(doc.originPage + t + 1)
+                                                      : table.pageName;
+        out += "<caption>" + Escape(caption) + "</caption>\n<colgroup><col class=\"rh\">";
+        for (const Column& c : table.columns) {
+            if (!c.hidden) out += "<col class=\"" + css_.ClassFor("w", "col", "width:" + Px(c.width)) + "\">";
+        }
+        out += "</colgroup>\n<thead><tr><th></th>";
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            if (!table.columns[i].hidden)
+                out += "<th>" + ColumnName(static_cast<uint32_t>(doc.originCol + i)) + "</th>";
+        }
+        out += "</tr></thead>\n<tbody>\n";
+        Spill();
     }
-    out += "</colgroup>\n<thead><tr><th></th>";
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        if (!table.columns[i].hidden) out += "<th>" + ColumnName(static_cast<uint32_t>(doc.originCol + i)) + "</th>";
-    }
-    out += "</tr></thead>\n<tbody>\n";
 
-    for (const Row& row : table.rows) {
-        std::string rowClass = css.ClassFor("h", "tr", "height:" + Px(row.height));
+    void AddRow(const Document& doc, size_t t, const Row& row) override {
+        if (!options_.pages.Selects(t)) return;
+        const Table& table = doc.tables[t];
+        std::string& out = text_;
+        std::string rowClass = css_.ClassFor("h", "tr", "height:" + Px(row.height));
         if (row.breakBefore) rowClass += " pb";
         if (row.index < table.titleRows) rowClass += " title";
         out += "<tr class=\"" + rowClass + "\"><th>" +
                std::to_string(static_cast<uint64_t>(doc.originRow) + row.index + 1) + "</th>";
         // Cells of hidden columns are left out; the edges they carry on the
         // table's sides pass to their visible neighbours.
-        std::vector<Placed> placed;
+        placed_.clear();
         uint16_t pendingLeft = 0;
         for (const Cell& cell : row.cells) {
             Placed p{&cell, cell.edges, VisibleSpan(table, cell)};
             if (p.span == 0) {
-                if (cell.edges[EDGE_LEFT].line != 0 && placed.empty()) pendingLeft = cell.edges[EDGE_LEFT].line;
-                if (cell.edges[EDGE_RIGHT].line != 0 && !placed.empty() && placed.back().edges[EDGE_RIGHT].line == 0)
-                    placed.back().edges[EDGE_RIGHT].line = cell.edges[EDGE_RIGHT].line;
+                if (cell.edges[EDGE_LEFT].line != 0 && placed_.empty()) pendingLeft = cell.edges[EDGE_LEFT].line;
+                if (cell.edges[EDGE_RIGHT].line != 0 && !placed_.empty() &&
+                    placed_.back().edges[EDGE_RIGHT].line == 0)
+                    placed_.back().edges[EDGE_RIGHT].line = cell.edges[EDGE_RIGHT].line;
                 continue;
             }
             if (pendingLeft != 0 && p.edges[EDGE_LEFT].line == 0) p.edges[EDGE_LEFT].line = pendingLeft;
             pendingLeft = 0;
-            placed.push_back(p);
+            placed_.push_back(p);
         }
-        for (const Placed& p : placed) {
+        for (const Placed& p : placed_) {
             const Cell& cell = *p.cell;
             std::string decl;
             static const char* sides[4] = {"left", "right", "top", "bottom"};
@@ -252,7 +270,7 @@ void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t 
             if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
             if (cell.font >= 0 && cell.font != table.font && static_cast<size_t>(cell.font) < doc.fonts.size())
                 decl += FontCss(doc.fonts[cell.font]) + ";";
-            std::string cls = AlignClass(cell.alignment) + " " + css.ClassFor("s", "td", decl);
+            std::string cls = AlignClass(cell.alignment) + " " + css_.ClassFor("s", "td", decl);
             if (cell.hidden) cls += " hd";
             if (cell.isProtected && !cell.Empty()) cls += " pr";
             if (cell.hasFormula) cls += " fm";
@@ -274,7 +292,7 @@ void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t 
                     if (runDecl.empty()) {
                         out += Escape(run.text);
                     } else {
-                        out += "<span class=\"" + css.ClassFor("u", "span", runDecl) + "\">" +
+                        out += "<span class=\"" + css_.ClassFor("u", "span", runDecl) + "\">" +
                                Escape(run.text) + "</span>";
                     }
                 }
@@ -282,60 +300,82 @@ void RenderTable(std::string& out, StyleSheet& css, const Document& doc, size_t 
             out += "</td>";
         }
         out += "</tr>\n";
+        Spill();
     }
-    out += "</tbody>\n</table>\n";
-    RenderHeaderFooter(out, doc.footer, "footer", page, options.today);
-    out += "</section>\n";
-}
+
+    void EndTable(const Document& doc, size_t t) override {
+        if (!options_.pages.Selects(t)) return;
+        text_ += "</tbody>\n</table>\n";
+        RenderHeaderFooter(text_, doc.footer, "footer", t + 1, options_.today);
+        text_ += "</section>\n";
+        Spill();
+    }
+
+    void EndDocument(const Document& doc) override {
+        std::string meta;
+        auto add = [&meta](const std::string& piece) {
+            if (!meta.empty()) meta += " \u00b7 ";
+            meta += piece;
+        };
+        if (doc.version) add("version-" + std::to_string(doc.version) + " worksheet");
+        add(std::to_string(tables_) + (tables_ == 1 ? " page" : " pages"));
+        if (doc.page.width) add(doc.page.landscape ? "landscape" : "portrait");
+        if (doc.page.horizontal)
+            add("text from " + Inches(doc.page.horizontal->left) + " to " + Inches(doc.page.horizontal->rightEdge));
+        if (doc.page.top) add("top margin " + Inches(*doc.page.top));
+        if (doc.page.bottom) add("bottom margin " + Inches(*doc.page.bottom));
+        add("code page " + std::to_string(doc.codePage));
+
+        const std::string styleText = std::string("\n") + kBaseCss + css_.Rules();
+        const auto digest = Sha256(styleText);
+        const std::string policy = "default-src 'none'; style-src 'sha256-" + Base64(digest.data(), digest.size()) +
+                                   "'; img-src 'none'; font-src 'none'; base-uri 'none'; form-action 'none'";
+
+        std::string out;
+        out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+        out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">\n";
+        out += "<meta name=\"referrer\" content=\"no-referrer\">\n";
+        out += "<meta name=\"generator\" content=\"" + Escape(options_.generator) + "\">\n";
+        out += "<title>" + Escape(doc.source.empty() ? "worksheet" : doc.source) + "</title>\n";
+        out += "<style>" + styleText + "</style>\n</head>\n<body>\n";
+        out += "<h1>" + Escape(doc.source.empty() ? "Worksheet" : doc.source) + "</h1>\n";
+        out += "<p class=\"meta\">" + Escape(meta) + "</p>\n";
+        if (doc.anomalyCount != 0) {
+            out += "<p class=\"notice\">" + std::to_string(doc.anomalyCount) +
+                   " record(s) of the conversion could not be placed on the page; "
+                   "<code>vwks dump</code> lists them.</p>\n";
+        }
+        if (tables_ == 0) out += "<p class=\"notice\">The conversion produced no table.</p>\n";
+        out_.Write(out);
+        if (!spool_.CopyTo(out_) && !out_.Failed()) out_.Fail(spool_.Error());
+        out_.Write("<p class=\"legend\"><span>\u25e4 formula (hover for its text)</span>"
+                   "<span>\u25e5 protected cell</span><span>\u2571 hidden cell</span>"
+                   "<span>- - page break</span></p>\n</body>\n</html>\n");
+    }
+
+private:
+    // The body waits in the spool until the style sheet is complete; its
+    // bytes count against the output's bound as they are spooled.
+    void Spill() {
+        spool_.Sink().Write(text_);
+        text_.clear();
+        if (spool_.Failed()) out_.Fail(spool_.Error());
+        else out_.Reserve(spool_.Size());
+    }
+
+    OutputSink& out_;
+    RenderOptions options_;
+    StyleSheet css_;
+    Spool spool_;
+    std::string text_;
+    std::vector<Placed> placed_;
+    size_t tables_ = 0;
+};
 
 }  // namespace
 
-std::string RenderHtml(const Document& doc, const RenderOptions& options) {
-    StyleSheet css;
-    std::string body;
-    for (size_t t = 0; t < doc.tables.size(); ++t) RenderTable(body, css, doc, t, options);
-
-    std::string meta;
-    auto add = [&meta](const std::string& piece) {
-        if (!meta.empty()) meta += " \u00b7 ";
-        meta += piece;
-    };
-    if (doc.version) add("version-" + std::to_string(doc.version) + " worksheet");
-    add(std::to_string(doc.tables.size()) + (doc.tables.size() == 1 ? " page" : " pages"));
-    if (doc.page.width) add(doc.page.landscape ? "landscape" : "portrait");
-    if (doc.page.horizontal)
-        add("text from " + Inches(doc.page.horizontal->left) + " to " + Inches(doc.page.horizontal->rightEdge));
-    if (doc.page.top) add("top margin " + Inches(*doc.page.top));
-    if (doc.page.bottom) add("bottom margin " + Inches(*doc.page.bottom));
-    add("code page " + std::to_string(doc.codePage));
-
-    const std::string styleText = std::string("\n") + kBaseCss + css.Rules();
-    const auto digest = Sha256(styleText);
-    const std::string policy = "default-src 'none'; style-src 'sha256-" + Base64(digest.data(), digest.size()) +
-                               "'; img-src 'none'; font-src 'none'; base-uri 'none'; form-action 'none'";
-
-    std::string out;
-    out.reserve(body.size() + styleText.size() + 2048);
-    out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    out += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + policy + "\">\n";
-    out += "<meta name=\"referrer\" content=\"no-referrer\">\n";
-    out += "<meta name=\"generator\" content=\"" + Escape(options.generator) + "\">\n";
-    out += "<title>" + Escape(doc.source.empty() ? "worksheet" : doc.source) + "</title>\n";
-    out += "<style>" + styleText + "</style>\n</head>\n<body>\n";
-    out += "<h1>" + Escape(doc.source.empty() ? "Worksheet" : doc.source) + "</h1>\n";
-    out += "<p class=\"meta\">" + Escape(meta) + "</p>\n";
-    if (!doc.anomalies.empty()) {
-        out += "<p class=\"notice\">" + std::to_string(doc.anomalies.size()) +
-               " record(s) of the conversion could not be placed on the page; "
-               "<code>vwks dump</code> lists them.</p>\n";
-    }
-    if (doc.tables.empty()) out += "<p class=\"notice\">The conversion produced no table.</p>\n";
-    out += body;
-    out += "<p class=\"legend\"><span>\u25e4 formula (hover for its text)</span>"
-           "<span>\u25e5 protected cell</span><span>\u2571 hidden cell</span>"
-           "<span>- - page break</span></p>\n";
-    out += "</body>\n</html>\n";
-    return out;
+std::unique_ptr<StreamRenderer> MakeHtmlRenderer(OutputSink& out, const RenderOptions& options) {
+    return std::make_unique<HtmlRenderer>(out, options);
 }
 
 }  // namespace vwks::doc

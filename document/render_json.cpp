@@ -1,296 +1,436 @@
-// The document model as JSON (docs/json-schema.md). Keys keep the order in
-// which they are written here, so equal documents give equal text.
-#include <cmath>
-
-#include <nlohmann/json.hpp>
-
-#include "document/json_number.h"
+// The document model as JSON (docs/json-schema.md), written while the
+// records arrive: the document's head, then each table and each row as it
+// completes (one row a line), then what is only known at the end (page
+// setup, fonts, line styles, the table of cell styles, anomalies). Keys keep
+// the order in which they are written here, so equal documents give equal
+// text. Each cell names its style by index; each distinct style is written
+// once, in the order of first use.
+#include "document/cell_style.h"
+#include "document/json_text.h"
 #include "document/range_text.h"
 #include "document/record_decoder.h"
-#include "document/render.h"
+#include "document/stream_renderer.h"
 
 namespace vwks::doc {
 namespace {
 
-using Json = nlohmann::ordered_json;
 
-Json ColourJson(const std::optional<Colour>& c) { return c ? Json(ColourHex(*c)) : Json(nullptr); }
 
-const char* AlignmentName(uint8_t a) {
-    switch (a) {
-        case 0: return "left";
-        case 2: return "centre";
-        case 3: return "right";
-        default: return "other";
-    }
+void OptionalNumber(std::string& out, const std::optional<uint16_t>& v) {
+    if (v) AppendJsonInteger(out, *v);
+    else out += "null";
 }
 
-Json FormatJson(const DisplayFormat& f) {
-    Json j;
-    j["word"] = f.word;
-    j["kind"] = FormatKindName(f.kind);
-    j["decimals"] = f.decimals;
-    return j;
-}
 
-Json Pieces(const std::vector<HeaderPiece>& pieces) {
-    Json a = Json::array();
-    for (const HeaderPiece& p : pieces) {
-        Json j;
-        switch (p.kind) {
-            case FieldKind::Text: j["text"] = p.text; break;
-            case FieldKind::PageNumber: j["field"] = "page_number"; break;
-            case FieldKind::Date: j["field"] = "date"; break;
+void PiecesJson(std::string& out, const std::vector<HeaderPiece>& pieces) {
+    out += '[';
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) out += ',';
+        switch (pieces[i].kind) {
+            case FieldKind::Text:
+                out += "{\"text\":";
+                AppendJsonString(out, pieces[i].text);
+                out += '}';
+                break;
+            case FieldKind::PageNumber: out += "{\"field\":\"page_number\"}"; break;
+            case FieldKind::Date: out += "{\"field\":\"date\"}"; break;
         }
-        a.push_back(std::move(j));
     }
-    return a;
+    out += ']';
 }
 
-Json HeaderFooterJson(const HeaderFooter& hf) {
-    if (!hf.present) return nullptr;
-    Json j;
-    j["left"] = Pieces(hf.sections[0]);
-    j["centre"] = Pieces(hf.sections[1]);
-    j["right"] = Pieces(hf.sections[2]);
-    return j;
+void HeaderFooterJson(std::string& out, const HeaderFooter& hf) {
+    if (!hf.present) {
+        out += "null";
+        return;
+    }
+    out += "{\"left\":";
+    PiecesJson(out, hf.sections[0]);
+    out += ",\"centre\":";
+    PiecesJson(out, hf.sections[1]);
+    out += ",\"right\":";
+    PiecesJson(out, hf.sections[2]);
+    out += '}';
 }
 
-Json AddressJson(const FormulaAddress& a) {
-    Json j;
-    j["cell"] = a.Name();
-    j["row"] = a.row;
-    j["column"] = a.col;
-    j["row_absolute"] = a.rowAbsolute;
-    j["column_absolute"] = a.colAbsolute;
-    j["valid"] = a.valid;
-    return j;
+void AddressJson(std::string& out, const FormulaAddress& a) {
+    out += "{\"cell\":";
+    AppendJsonString(out, a.Name());
+    out += ",\"row\":";
+    AppendJsonInteger(out, a.row);
+    out += ",\"column\":";
+    AppendJsonInteger(out, a.col);
+    out += ",\"row_absolute\":";
+    AppendJsonBool(out, a.rowAbsolute);
+    out += ",\"column_absolute\":";
+    AppendJsonBool(out, a.colAbsolute);
+    out += ",\"valid\":";
+    AppendJsonBool(out, a.valid);
+    out += '}';
 }
 
-Json TokenJson(const FormulaToken& t) {
-    Json j;
-    j["code"] = t.code;
-    j["role"] = TokenRoleName(t.role);
-    j["text"] = t.text;
+void TokenJson(std::string& out, const FormulaToken& t) {
+    out += "{\"code\":";
+    AppendJsonInteger(out, t.code);
+    out += ",\"role\":\"";
+    out += TokenRoleName(t.role);
+    out += "\",\"text\":";
+    AppendJsonString(out, t.text);
     switch (t.role) {
         case TokenRole::Number:
-            j["value"] = JsonNumber(*t.number);
-            j["number_text"] = t.numberText;
+            out += ",\"value\":";
+            if (t.number) AppendJsonNumber(out, *t.number);
+            else out += "null";
+            out += ",\"number_text\":";
+            AppendJsonString(out, t.numberText);
             break;
         case TokenRole::String:
-        case TokenRole::NamedRange: j["name"] = t.name; break;
+        case TokenRole::NamedRange:
+            out += ",\"name\":";
+            AppendJsonString(out, t.name);
+            break;
         case TokenRole::Cell:
-        case TokenRole::Range: {
-            Json a = Json::array();
-            for (const FormulaAddress& x : t.addresses) a.push_back(AddressJson(x));
-            j["addresses"] = std::move(a);
+        case TokenRole::Range:
+            out += ",\"addresses\":[";
+            for (size_t i = 0; i < t.addresses.size(); ++i) {
+                if (i) out += ',';
+                AddressJson(out, t.addresses[i]);
+            }
+            out += ']';
             break;
-        }
         case TokenRole::Call:
-            if (t.callId >= 0) j["id"] = t.callId;
+            if (t.callId >= 0) {
+                out += ",\"id\":";
+                AppendJsonInteger(out, t.callId);
+            }
             break;
-        case TokenRole::Compare: j["operand"] = t.compare; break;
-        case TokenRole::Other: j["operands"] = t.operands; break;
+        case TokenRole::Compare:
+            out += ",\"operand\":";
+            AppendJsonInteger(out, t.compare);
+            break;
+        case TokenRole::Other:
+            out += ",\"operands\":[";
+            for (size_t i = 0; i < t.operands.size(); ++i) {
+                if (i) out += ',';
+                AppendJsonInteger(out, t.operands[i]);
+            }
+            out += ']';
+            break;
         default: break;
     }
-    return j;
+    out += '}';
 }
 
-Json CellJson(const Document& doc, const Row& row, const Cell& c) {
-    Json j;
-    j["column"] = c.column;
-    j["address"] = CellName(static_cast<uint32_t>(doc.originCol + c.column),
-                            static_cast<uint32_t>(doc.originRow + row.index));
-    j["span"] = c.span;
-    j["alignment"] = AlignmentName(c.alignment);
-    j["protected"] = c.isProtected;
-    j["hidden"] = c.hidden;
-    Json edges;
-    static const char* sides[4] = {"left", "right", "top", "bottom"};
-    for (size_t s = 0; s < 4; ++s) {
-        Json e;
-        e["line"] = c.edges[s].line;
-        e["style"] = LineCodeName(c.edges[s].line);
-        e["own"] = c.edges[s].fromAttributes;
-        edges[sides[s]] = std::move(e);
-    }
-    j["edges"] = std::move(edges);
-    j["shading"] = ColourJson(c.shading);
-    j["format"] = FormatJson(c.format);
-    j["value"] = c.value ? JsonNumber(*c.value) : Json(nullptr);
-    j["text"] = c.text;
-    j["font"] = c.font;
-    j["colour"] = ColourJson(c.colour);
-    Json runs = Json::array();
-    for (const TextRun& r : c.runs) {
-        Json rj;
-        rj["text"] = r.text;
-        rj["font"] = r.font;
-        rj["colour"] = ColourJson(r.colour);
-        runs.push_back(std::move(rj));
-    }
-    j["runs"] = std::move(runs);
-    if (c.hasFormula) {
-        Json f;
-        f["text"] = c.formula.text;
-        f["complete"] = c.formula.complete;
-        if (!c.formula.complete) f["error"] = c.formula.error;
-        Json tokens = Json::array();
-        for (const FormulaToken& t : c.formula.tokens) tokens.push_back(TokenJson(t));
-        f["tokens"] = std::move(tokens);
-        j["formula"] = std::move(f);
-    } else {
-        j["formula"] = nullptr;
-    }
-    return j;
+// Runs are written only when they say more than the cell's text, font and
+// colour already do.
+bool RunsNeeded(const Cell& c) {
+    if (c.runs.size() > 1) return true;
+    return c.runs.size() == 1 && (c.runs[0].font != c.font || c.runs[0].colour != c.colour);
 }
 
-Json RangeJson(const DocumentRange& r, bool withPages) {
-    Json j;
-    j["index"] = r.index;
-    j["name"] = r.name;
-    Json first, last;
-    first["row"] = r.range.firstRow;
-    first["column"] = r.range.firstCol;
-    first["page"] = r.range.firstPage;
-    last["row"] = r.range.lastRow;
-    last["column"] = r.range.lastCol;
-    last["page"] = r.range.lastPage;
-    j["first"] = std::move(first);
-    j["last"] = std::move(last);
-    j["a1"] = CellsText(r.range.firstCol, r.range.firstRow, r.range.lastCol, r.range.lastRow);
-    j["range"] = RangeText(r.range, withPages);
-    j["converted"] = r.converted;
-    return j;
-}
+class JsonRenderer final : public StreamRenderer {
+public:
+    JsonRenderer(OutputSink& out, const RenderOptions& options) : out_(out), options_(options) {}
+
+    void BeginDocument(const Document& doc) override {
+        std::string& o = text_;
+        o += "{\"schema\":\"vwks-document/2\",\"source\":";
+        AppendJsonString(o, doc.source);
+        o += ",\"version\":";
+        AppendJsonInteger(o, doc.version);
+        o += ",\"format_id\":";
+        AppendJsonInteger(o, doc.formatId);
+        o += ",\"code_page\":";
+        AppendJsonInteger(o, doc.codePage);
+        o += ",\"formulas\":";
+        AppendJsonBool(o, doc.formulas);
+        o += ",\"origin\":{\"row\":";
+        AppendJsonInteger(o, doc.originRow);
+        o += ",\"column\":";
+        AppendJsonInteger(o, doc.originCol);
+        o += ",\"page\":";
+        AppendJsonInteger(o, doc.originPage);
+        o += ",\"cell\":";
+        AppendJsonString(o, CellName(doc.originCol, doc.originRow));
+        o += "},\n\"named_ranges\":[";
+        for (size_t i = 0; i < doc.ranges.size(); ++i) {
+            const DocumentRange& r = doc.ranges[i];
+            o += i ? ",\n" : "\n";
+            o += "{\"index\":";
+            AppendJsonInteger(o, static_cast<int64_t>(r.index));
+            o += ",\"name\":";
+            AppendJsonString(o, r.name);
+            o += ",\"first\":{\"row\":";
+            AppendJsonInteger(o, r.range.firstRow);
+            o += ",\"column\":";
+            AppendJsonInteger(o, r.range.firstCol);
+            o += ",\"page\":";
+            AppendJsonInteger(o, r.range.firstPage);
+            o += "},\"last\":{\"row\":";
+            AppendJsonInteger(o, r.range.lastRow);
+            o += ",\"column\":";
+            AppendJsonInteger(o, r.range.lastCol);
+            o += ",\"page\":";
+            AppendJsonInteger(o, r.range.lastPage);
+            o += "},\"a1\":";
+            AppendJsonString(o, CellsText(r.range.firstCol, r.range.firstRow, r.range.lastCol, r.range.lastRow));
+            o += ",\"range\":";
+            AppendJsonString(o, RangeText(r.range, doc.version == 2));
+            o += ",\"converted\":";
+            AppendJsonBool(o, r.converted);
+            o += '}';
+        }
+        o += "],\n\"tables\":[";
+        Send();
+    }
+
+    void BeginTable(const Document& doc, size_t index) override {
+        if (!options_.pages.Selects(index)) return;
+        const Table& table = doc.tables[index];
+        std::string& o = text_;
+        o += tables_++ ? ",\n" : "\n";
+        o += "{\"index\":";
+        AppendJsonInteger(o, static_cast<int64_t>(index));
+        o += ",\"name\":";
+        AppendJsonString(o, table.pageName);
+        o += ",\"declared_rows\":";
+        AppendJsonInteger(o, table.declaredRows);
+        o += ",\"title_rows\":";
+        AppendJsonInteger(o, table.titleRows);
+        o += ",\"grid_line\":";
+        AppendJsonInteger(o, table.gridLine);
+        o += ",\"border_line\":";
+        AppendJsonInteger(o, table.borderLine);
+        o += ",\"font\":";
+        AppendJsonInteger(o, table.font);
+        o += ",\"columns\":[";
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const Column& c = table.columns[i];
+            if (i) o += ',';
+            o += "{\"index\":";
+            AppendJsonInteger(o, static_cast<int64_t>(i));
+            o += ",\"letter\":\"";
+            o += ColumnName(static_cast<uint32_t>(doc.originCol + i));
+            o += "\",\"width\":";
+            AppendJsonInteger(o, c.width);
+            o += ",\"hidden\":";
+            AppendJsonBool(o, c.hidden);
+            o += ",\"default_format\":";
+            AppendFormatJson(o, DescribeFormat(c.defaultFormat));
+            o += '}';
+        }
+        o += "],\n\"rows\":[";
+        rows_ = 0;
+        Send();
+    }
+
+    void AddRow(const Document& doc, size_t index, const Row& row) override {
+        if (!options_.pages.Selects(index)) return;
+        std::string& o = text_;
+        o += rows_++ ? ",\n" : "\n";
+        o += "{\"index\":";
+        AppendJsonInteger(o, row.index);
+        o += ",\"sheet_row\":";
+        AppendJsonInteger(o, static_cast<int64_t>(doc.originRow) + row.index + 1);
+        o += ",\"height\":";
+        AppendJsonInteger(o, row.height);
+        o += ",\"own_height\":";
+        AppendJsonBool(o, row.ownHeight);
+        o += ",\"break_before\":";
+        AppendJsonBool(o, row.breakBefore);
+        o += ",\"cells\":[";
+        const std::string rowNumber = std::to_string(static_cast<uint64_t>(doc.originRow) + row.index + 1);
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& c = row.cells[i];
+            if (i) o += ',';
+            o += "{\"column\":";
+            AppendJsonInteger(o, c.column);
+            o += ",\"address\":\"";
+            o += ColumnName(static_cast<uint32_t>(doc.originCol + c.column));
+            o += rowNumber;
+            o += "\",\"style\":";
+            AppendJsonInteger(o, static_cast<int64_t>(styles_.IndexOf(c)));
+            o += ",\"span\":";
+            AppendJsonInteger(o, c.span);
+            o += ",\"value\":";
+            if (c.value) AppendJsonNumber(o, *c.value);
+            else o += "null";
+            o += ",\"text\":";
+            AppendJsonString(o, c.text);
+            if (RunsNeeded(c)) {
+                o += ",\"runs\":[";
+                for (size_t r = 0; r < c.runs.size(); ++r) {
+                    if (r) o += ',';
+                    o += "{\"text\":";
+                    AppendJsonString(o, c.runs[r].text);
+                    o += ",\"font\":";
+                    AppendJsonInteger(o, c.runs[r].font);
+                    o += ",\"colour\":";
+                    AppendColourJson(o, c.runs[r].colour);
+                    o += '}';
+                }
+                o += ']';
+            }
+            if (c.hasFormula) {
+                o += ",\"formula\":{\"text\":";
+                AppendJsonString(o, c.formula.text);
+                o += ",\"complete\":";
+                AppendJsonBool(o, c.formula.complete);
+                if (!c.formula.complete) {
+                    o += ",\"error\":";
+                    AppendJsonString(o, c.formula.error);
+                }
+                o += ",\"tokens\":[";
+                for (size_t t = 0; t < c.formula.tokens.size(); ++t) {
+                    if (t) o += ',';
+                    TokenJson(o, c.formula.tokens[t]);
+                }
+                o += "]}";
+            } else {
+                o += ",\"formula\":null";
+            }
+            o += '}';
+        }
+        o += "]}";
+        Send();
+    }
+
+    void EndTable(const Document& doc, size_t index) override {
+        if (!options_.pages.Selects(index)) return;
+        text_ += "],\n\"ended\":";
+        AppendJsonBool(text_, doc.tables[index].ended);
+        text_ += '}';
+        Send();
+    }
+
+    void EndDocument(const Document& doc) override {
+        std::string& o = text_;
+        o += "],\n\"page_setup\":{\"orientation\":";
+        o += doc.page.landscape ? "\"landscape\"" : "\"portrait\"";
+        o += ",\"width\":";
+        OptionalNumber(o, doc.page.width);
+        o += ",\"height\":";
+        OptionalNumber(o, doc.page.height);
+        o += ",\"margins\":{\"left\":";
+        OptionalNumber(o, doc.page.horizontal ? std::optional<uint16_t>(doc.page.horizontal->left) : std::nullopt);
+        o += ",\"right_edge\":";
+        OptionalNumber(o, doc.page.horizontal ? std::optional<uint16_t>(doc.page.horizontal->rightEdge)
+                                              : std::nullopt);
+        o += ",\"top\":";
+        OptionalNumber(o, doc.page.top);
+        o += ",\"bottom\":";
+        OptionalNumber(o, doc.page.bottom);
+        o += "}},\n\"header\":";
+        HeaderFooterJson(o, doc.header);
+        o += ",\n\"footer\":";
+        HeaderFooterJson(o, doc.footer);
+        o += ",\n\"fonts\":[";
+        for (size_t i = 0; i < doc.fonts.size(); ++i) {
+            const Font& f = doc.fonts[i];
+            o += i ? ",\n" : "\n";
+            o += "{\"face\":";
+            AppendJsonString(o, f.face);
+            o += ",\"family\":";
+            AppendJsonString(o, f.family);
+            o += ",\"bold\":";
+            AppendJsonBool(o, f.bold);
+            o += ",\"italic\":";
+            AppendJsonBool(o, f.italic);
+            o += ",\"size\":";
+            AppendJsonInteger(o, f.size);
+            o += ",\"points\":";
+            AppendJsonNumber(o, f.Points());
+            o += '}';
+        }
+        o += "],\n\"line_styles\":[";
+        for (size_t i = 0; i < doc.lineStyles.size(); ++i) {
+            const LineStyle& s = doc.lineStyles[i];
+            o += i ? ",\n" : "\n";
+            o += "{\"code\":";
+            AppendJsonInteger(o, s.code);
+            o += ",\"name\":\"";
+            o += LineCodeName(s.code);
+            o += "\",\"kind\":";
+            AppendJsonInteger(o, s.kind);
+            o += ",\"widths\":[";
+            for (size_t k = 0; k < s.widths.size(); ++k) {
+                if (k) o += ',';
+                AppendJsonInteger(o, s.widths[k]);
+            }
+            o += "],\"gaps\":[";
+            for (size_t k = 0; k < s.gaps.size(); ++k) {
+                if (k) o += ',';
+                AppendJsonInteger(o, s.gaps[k]);
+            }
+            o += "],\"total\":";
+            AppendJsonInteger(o, s.total);
+            o += '}';
+        }
+        o += "],\n\"styles\":[";
+        for (size_t i = 0; i < styles_.Size(); ++i) {
+            o += i ? ",\n" : "\n";
+            styles_.AppendJson(o, i);
+            if (o.size() > kSendAt) Send();
+        }
+        o += "],\n\"anomalies\":[";
+        for (size_t i = 0; i < doc.anomalies.size(); ++i) {
+            const Anomaly& a = doc.anomalies[i];
+            o += i ? ",\n" : "\n";
+            if (a.loss.empty()) {
+                o += "{\"record\":";
+                AppendJsonInteger(o, static_cast<int64_t>(a.record));
+                o += ",\"kind\":";
+                AppendJsonString(o, KindName(a.kind));
+                o += ",\"subkind\":";
+                AppendJsonInteger(o, a.subkind);
+                o += ",\"count\":";
+                AppendJsonInteger(o, a.count);
+                o += ",\"length\":";
+                AppendJsonInteger(o, static_cast<int64_t>(a.length));
+                o += ",\"cell\":null";
+            } else {
+                // A loss the command found by its own reading of the file.
+                o += "{\"record\":null,\"kind\":";
+                AppendJsonString(o, a.loss);
+                o += ",\"subkind\":0,\"count\":";
+                AppendJsonInteger(o, static_cast<int64_t>(a.lost));
+                o += ",\"length\":0,\"cell\":";
+                if (a.cell.empty()) o += "null";
+                else AppendJsonString(o, a.cell);
+            }
+            o += ",\"reason\":";
+            AppendJsonString(o, a.reason);
+            o += '}';
+            if (o.size() > kSendAt) Send();
+        }
+        o += "],\n\"anomaly_count\":";
+        AppendJsonInteger(o, static_cast<int64_t>(doc.anomalyCount));
+        o += ",\"record_count\":";
+        AppendJsonInteger(o, static_cast<int64_t>(doc.recordCount));
+        o += "}\n";
+        Send();
+    }
+
+private:
+    static constexpr size_t kSendAt = 1 << 16;
+
+    void Send() {
+        out_.Write(text_);
+        text_.clear();
+    }
+
+    OutputSink& out_;
+    RenderOptions options_;
+    std::string text_;
+    size_t tables_ = 0;
+    size_t rows_ = 0;
+    CellStyleTable styles_;
+};
 
 }  // namespace
 
-std::string RenderJson(const Document& doc, const RenderOptions&) {
-    Json j;
-    j["schema"] = "vwks-document/1";
-    j["source"] = doc.source;
-    j["version"] = doc.version;
-    j["format_id"] = doc.formatId;
-    j["code_page"] = doc.codePage;
-    j["formulas"] = doc.formulas;
-    Json origin;
-    origin["row"] = doc.originRow;
-    origin["column"] = doc.originCol;
-    origin["page"] = doc.originPage;
-    origin["cell"] = CellName(doc.originCol, doc.originRow);
-    j["origin"] = std::move(origin);
-
-    Json page;
-    page["orientation"] = doc.page.landscape ? "landscape" : "portrait";
-    page["width"] = doc.page.width ? Json(*doc.page.width) : Json(nullptr);
-    page["height"] = doc.page.height ? Json(*doc.page.height) : Json(nullptr);
-    Json margins;
-    margins["left"] = doc.page.horizontal ? Json(doc.page.horizontal->left) : Json(nullptr);
-    margins["right_edge"] = doc.page.horizontal ? Json(doc.page.horizontal->rightEdge) : Json(nullptr);
-    margins["top"] = doc.page.top ? Json(*doc.page.top) : Json(nullptr);
-    margins["bottom"] = doc.page.bottom ? Json(*doc.page.bottom) : Json(nullptr);
-    page["margins"] = std::move(margins);
-    j["page_setup"] = std::move(page);
-    j["header"] = HeaderFooterJson(doc.header);
-    j["footer"] = HeaderFooterJson(doc.footer);
-
-    Json fonts = Json::array();
-    for (const Font& f : doc.fonts) {
-        Json fj;
-        fj["face"] = f.face;
-        fj["family"] = f.family;
-        fj["bold"] = f.bold;
-        fj["italic"] = f.italic;
-        fj["size"] = f.size;
-        fj["points"] = f.Points();
-        fonts.push_back(std::move(fj));
-    }
-    j["fonts"] = std::move(fonts);
-
-    Json styles = Json::array();
-    for (const LineStyle& s : doc.lineStyles) {
-        Json sj;
-        sj["code"] = s.code;
-        sj["name"] = LineCodeName(s.code);
-        sj["kind"] = s.kind;
-        sj["widths"] = s.widths;
-        sj["gaps"] = s.gaps;
-        sj["total"] = s.total;
-        styles.push_back(std::move(sj));
-    }
-    j["line_styles"] = std::move(styles);
-
-    Json ranges = Json::array();
-    for (const DocumentRange& r : doc.ranges) ranges.push_back(RangeJson(r, doc.version == 2));
-    j["named_ranges"] = std::move(ranges);
-
-    Json tables = Json::array();
-    for (size_t t = 0; t < doc.tables.size(); ++t) {
-        const Table& table = doc.tables[t];
-        Json tj;
-        tj["index"] = t;
-        tj["name"] = table.pageName;
-        tj["declared_rows"] = table.declaredRows;
-        tj["title_rows"] = table.titleRows;
-        tj["grid_line"] = table.gridLine;
-        tj["border_line"] = table.borderLine;
-        tj["font"] = table.font;
-        tj["ended"] = table.ended;
-        Json columns = Json::array();
-        for (size_t i = 0; i < table.columns.size(); ++i) {
-            const Column& c = table.columns[i];
-            Json cj;
-            cj["index"] = i;
-            cj["letter"] = ColumnName(static_cast<uint32_t>(doc.originCol + i));
-            cj["width"] = c.width;
-            cj["hidden"] = c.hidden;
-            cj["default_format"] = FormatJson(DescribeFormat(c.defaultFormat));
-            columns.push_back(std::move(cj));
-        }
-        tj["columns"] = std::move(columns);
-        Json rows = Json::array();
-        for (const Row& row : table.rows) {
-            Json rj;
-            rj["index"] = row.index;
-            rj["sheet_row"] = static_cast<uint64_t>(doc.originRow) + row.index + 1;
-            rj["height"] = row.height;
-            rj["own_height"] = row.ownHeight;
-            rj["break_before"] = row.breakBefore;
-            Json cells = Json::array();
-            for (const Cell& c : row.cells) cells.push_back(CellJson(doc, row, c));
-            rj["cells"] = std::move(cells);
-            rows.push_back(std::move(rj));
-        }
-        tj["rows"] = std::move(rows);
-        tables.push_back(std::move(tj));
-    }
-    j["tables"] = std::move(tables);
-
-    Json anomalies = Json::array();
-    for (const Anomaly& a : doc.anomalies) {
-        Json aj;
-        if (a.loss.empty()) {
-            aj["record"] = a.record;
-            aj["kind"] = KindName(a.kind);
-            aj["subkind"] = a.subkind;
-            aj["count"] = a.count;
-            aj["length"] = a.length;
-            aj["cell"] = nullptr;
-        } else {
-            aj["record"] = nullptr;
-            aj["kind"] = a.loss;
-            aj["subkind"] = 0;
-            aj["count"] = a.lost;
-            aj["length"] = 0;
-            aj["cell"] = a.cell.empty() ? Json() : Json(a.cell);
-        }
-        aj["reason"] = a.reason;
-        anomalies.push_back(std::move(aj));
-    }
-    j["anomalies"] = std::move(anomalies);
-    j["record_count"] = doc.recordCount;
-    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+std::unique_ptr<StreamRenderer> MakeJsonRenderer(OutputSink& out, const RenderOptions& options) {
+    return std::make_unique<JsonRenderer>(out, options);
 }
 
 }  // namespace vwks::doc

@@ -1,5 +1,6 @@
 #include "tool/batch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,12 +9,15 @@
 #include <cerrno>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "document/identify.h"
 #include "tool/manifest.h"
-#include "tool/output_file.h"
+#include "api/output_file.h"
 #include "tool/worker_pool.h"
 
 namespace vwks::tool {
@@ -24,10 +28,14 @@ using Clock = std::chrono::steady_clock;
 const char* const kUpToDate = "the output is up to date";
 
 // What a job's worker sends back: its manifest record and, for standard
-// output, the text to print.
+// output, the name of the file that holds its text (in order of the jobs,
+// the parent copies it out and removes it). A job that writes to standard
+// output directly sends no file.
 struct Result {
     JobRecord record;
-    std::string output;
+    std::string outputFile;
+    bool printed = false;  // the parent has copied the text out
+    bool lost = false;     // the worker ended without a result
 };
 
 std::string Encode(const Result& r) {
@@ -35,7 +43,7 @@ std::string Encode(const Result& r) {
     const uint32_t length = static_cast<uint32_t>(head.size());
     std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
     frame += head;
-    frame += r.output;
+    frame += r.outputFile;
     return frame;
 }
 
@@ -50,8 +58,45 @@ std::optional<Result> Decode(const std::string& frame) {
     if (head.is_discarded() || !head.is_object()) return std::nullopt;
     Result r;
     r.record = RecordFromJson(head);
-    r.output = frame.substr(sizeof length + length);
+    r.outputFile = frame.substr(sizeof length + length);
     return r;
+}
+
+// A file in the temporary folder for a worker's text for standard output;
+// removed on a signal like an output's temporary file.
+std::unique_ptr<api::OutputFile> SpoolFile(uint64_t bound, std::string& path, std::string& error) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vwks-stdout-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    close(fd);
+    path.assign(name.data());
+    return api::OutputFile::Open(path, bound, error);
+}
+
+// Copies a worker's text to standard output and removes its file; the
+// reason on failure.
+std::optional<std::string> CopyOut(const std::string& path, doc::OutputSink& out) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("its text is lost: ") + std::strerror(errno);
+    unlink(path.c_str());
+    char buffer[1 << 16];
+    ssize_t n = 0;
+    while (!out.Failed() && (n = read(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        out.Write(std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    const int readError = n < 0 ? errno : 0;
+    close(fd);
+    if (!out.Flush()) return "cannot write standard output: " + out.Error();
+    if (readError != 0) return std::string("its text is lost: ") + std::strerror(readError);
+    return std::nullopt;
 }
 
 // Makes the folder a path lies in, and its parents.
@@ -78,7 +123,7 @@ bool UpToDate(const Job& job) {
 
 // One job, in its worker: its checks, its work and its output file, and the
 // record of what happened.
-Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options) {
+Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, bool directStdout) {
     const Clock::time_point start = Clock::now();
     const bool manifest = !options.manifest.empty();
     Result r;
@@ -116,36 +161,61 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options) 
         return finish();
     }
 
-    Outcome o;
-    try {
-        o = work(job);
-    } catch (const std::bad_alloc&) {
-        o = Fail(EXIT_NO_MEMORY, "out of memory");
-    } catch (const std::exception& e) {
-        o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
-    }
-    if (o.code == EXIT_OK && !job.output.empty()) {
+    // Where the text goes: the job's file, opened before the work so that
+    // it is written as the work runs; standard output, directly or through
+    // a file the parent copies out in the order of the jobs.
+    std::unique_ptr<api::OutputFile> file;
+    std::optional<Outcome> opening;
+    std::string outputName = "standard output";
+    if (!job.output.empty() && job.output != "-") {
+        outputName = job.output;
+        std::string error;
         if (auto folderError = job.makeFolders ? MakeParentFolders(job.output) : std::nullopt) {
-            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *folderError);
-        } else if (auto error = WriteWhole(job.output, o.output)) {
-            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *error);
+            opening = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *folderError);
+        } else if (!(file = api::OutputFile::Open(job.output, options.maxOutput, error))) {
+            opening = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + error);
         }
+    } else if (directStdout) {
+        file = api::OutputFile::StandardOutput(options.maxOutput);
+    } else {
+        std::string error;
+        if (!(file = SpoolFile(options.maxOutput, r.outputFile, error)))
+            opening = Fail(EXIT_SEVERAL, "no temporary file for the output: " + error);
+    }
+
+    Outcome o;
+    if (opening) {
+        o = *opening;
+    } else {
+        doc::OutputSink& out = file->Sink();
+        if (job.output.empty()) out.Write(job.banner);
+        try {
+            o = work(job, out);
+            out.Write(o.output);
+        } catch (const std::bad_alloc&) {
+            o = Fail(EXIT_NO_MEMORY, "out of memory");
+        } catch (const std::exception& e) {
+            o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
+        }
+        if (auto failure = SinkFailure(out, outputName)) o = *failure;
+        // A failed conversion leaves no file; its text for standard output,
+        // if any (identify's line), still goes out.
+        if (o.code == EXIT_OK) {
+            if (auto error = file->Commit()) o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + *error);
+        } else if (job.output.empty()) {
+            file->Commit();  // what the failed job had to show; its failure stands
+        }
+        file->Discard();
     }
     rec.exitCode = o.code;
     if (o.code != EXIT_OK) {
         rec.status = JobStatus::Failed;
         rec.message = o.message;
-        // Text a failed job still has to show (identify prints what it found).
-        if (job.output.empty()) r.output = o.output;
         return finish();
     }
     rec.status = JobStatus::Converted;
     if (!o.warning.empty()) rec.warnings.push_back(o.warning);
-    if (job.output.empty()) {
-        r.output = job.banner + o.output;
-    } else {
-        addOutput(job.output);
-    }
+    if (!job.output.empty()) addOutput(job.output);
     return finish();
 }
 
@@ -215,6 +285,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     }
 
     std::vector<std::optional<Result>> results(jobs.size());
+    doc::FdSink standardOutput(STDOUT_FILENO, false);
     Progress progress(options.progress, jobs.size());
     size_t printed = 0, finished = 0;
     size_t converted = 0, failed = 0, skipped = 0, warnings = 0;
@@ -240,7 +311,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         warnings += rec.warnings.size();
         // A job that shows its own failure on standard output gets no line,
         // unless it was lost with its worker.
-        if (rec.status == JobStatus::Failed && (options.failureLines || result.output.empty())) {
+        if (rec.status == JobStatus::Failed && (options.failureLines || result.lost)) {
             progress.Clear();
             std::fputs(FailureLine(job.input, rec.message).c_str(), stderr);
         }
@@ -256,21 +327,27 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         }
         results[index] = std::move(result);
         while (printed < jobs.size() && results[printed]) {
-            std::string& text = results[printed]->output;
-            if (!text.empty()) {
+            Result& shown = *results[printed];
+            if (!shown.outputFile.empty() && !shown.printed) {
                 progress.Clear();
-                std::fwrite(text.data(), 1, text.size(), stdout);
-                std::fflush(stdout);
-                std::string().swap(text);
+                shown.printed = true;
+                if (auto error = CopyOut(shown.outputFile, standardOutput)) {
+                    progress.Clear();
+                    std::fputs(FailureLine(jobs[printed].input, *error).c_str(), stderr);
+                    codes.insert(EXIT_NOT_WRITABLE);
+                }
             }
             ++printed;
         }
         progress.Show(finished);
     };
 
+    // One job writes to standard output itself; several go through files,
+    // to keep their order.
+    const bool directStdout = jobs.size() == 1;
     RunInWorkers(
         jobs.size(), options.workers,
-        [&](size_t index) { return Encode(RunJob(jobs[index], work, options)); },
+        [&](size_t index) { return Encode(RunJob(jobs[index], work, options, directStdout)); },
         [&](size_t index, std::optional<std::string> frame, const std::string& lost) {
             std::optional<Result> r;
             if (frame) r = Decode(*frame);
@@ -282,6 +359,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                 r->record.status = JobStatus::Failed;
                 r->record.exitCode = EXIT_SEVERAL;
                 r->record.message = frame ? "the worker's result could not be read" : lost;
+                r->lost = true;
             }
             deliver(index, std::move(*r));
         });

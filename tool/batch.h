@@ -28,7 +28,11 @@ struct Job {
     std::string skip;             // why the job is passed over without reading it; empty: run it
 };
 
-using JobWork = std::function<Outcome(const Job&)>;
+// The work of a job writes its text to out as it goes: the job's file
+// (written whole or not at all), or standard output. Text it returns in
+// Outcome::output is written after it, failed or not (identify shows what
+// it found).
+using JobWork = std::function<Outcome(const Job&, doc::OutputSink& out)>;
 
 struct BatchOptions {
     unsigned workers = 1;
@@ -37,6 +41,7 @@ struct BatchOptions {
     bool failureLines = true;    // a line on standard error for each failure
     bool skipExisting = false;   // skip a job whose output is not older than its input
     std::string manifest;        // JSON-lines file that gets a record per job; empty: none
+    uint64_t maxOutput = 0;      // bytes each job may write (--max-output), 0: no bound
 };
 
 // Runs every job, writes each job's output (to its file, whole, or to

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/document_reader.h"
+#include "api/stream_convert.h"
 #include "document/record_json.h"
 #include "document/text_units.h"
 #include "vwks/error.h"
@@ -23,27 +25,46 @@ ReadOptions ReadOptionsOf(const HostOptions& host) {
     return read;
 }
 
-std::string TooLarge(uint64_t limit) {
-    return "the output would be larger than --max-output (" + std::to_string(limit) + " bytes)";
+// Runs a piece of work inside the record sink, where nothing may be thrown
+// through the filter: memory refused, or any other fault, becomes a status.
+template <typename Work>
+uint16_t Guarded(Work&& work, std::optional<Failure>& failure) {
+    try {
+        work();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        failure = Failure{EXIT_NO_MEMORY, "out of memory"};
+    } catch (const std::exception& e) {
+        failure = Failure{EXIT_SEVERAL, std::string("internal error: ") + e.what()};
+    }
+    return host::HOST_OUT_OF_MEMORY;
 }
 
 }  // namespace
 
-Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
+std::optional<Outcome> SinkFailure(const doc::OutputSink& out, const std::string& name) {
+    switch (out.GetState()) {
+        case doc::OutputSink::State::TooLarge: return Fail(EXIT_TOO_LARGE, api::TooLargeMessage(out.Bound()));
+        case doc::OutputSink::State::WriteFailed:
+            return Fail(EXIT_NOT_WRITABLE, "cannot write " + name + ": " + out.Error());
+        default: return std::nullopt;
+    }
+}
+
+Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc::OutputSink& sink) {
     ReadOptions read = ReadOptionsOf(options.host);
     read.range = options.range;
     read.maxOutput = options.maxOutput;
     WriteOptions write;
     write.format = options.format;
-    write.page = options.page;
+    write.pages = options.pages;
     write.csvGuard = options.csvGuard;
     write.today = options.today;
     write.maxOutput = options.maxOutput;
     Outcome out;
     try {
-        std::ostringstream text;
-        const std::vector<std::string> warnings = Convert(path, read, write, text);
-        out.output = std::move(text).str();
+        api::Session session(path, options.host);
+        const std::vector<std::string> warnings = api::ConvertInto(session, read, write, sink);
         for (const std::string& w : warnings) out.warning += (out.warning.empty() ? "" : "; ") + w;
     } catch (const Error& e) {
         return Fail(e.Code(), e.what());
@@ -52,7 +73,7 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options) {
     return out;
 }
 
-Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) {
+Outcome ListRanges(const std::string& path, const HostOptions& host, bool json, doc::OutputSink& sink) {
     Session session(path, host);
     auto failure = session.Open(nullptr);
     session.Close();
@@ -73,7 +94,7 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
             }
             list.push_back(std::move(j));
         }
-        out.output = list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        sink.Write(list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
         return out;
     }
     size_t nameWidth = 4;
@@ -84,32 +105,39 @@ Outcome ListRanges(const std::string& path, const HostOptions& host, bool json) 
         names.push_back(name);
         nameWidth = std::max(nameWidth, doc::Utf8Length(name));
     }
-    out.output = "index  " + std::string("name") + std::string(nameWidth - 4 + 2, ' ') + "range\n";
-    for (size_t i = 0; i < ranges.size(); ++i) {
+    sink.Write("index  " + std::string("name") + std::string(nameWidth - 4 + 2, ' ') + "range\n");
+    for (size_t i = 0; i < ranges.size() && !sink.Failed(); ++i) {
         std::string idx = std::to_string(i);
-        out.output += idx + std::string(7 - std::min<size_t>(idx.size(), 6), ' ') + names[i] +
-                      std::string(nameWidth - doc::Utf8Length(names[i]) + 2, ' ');
-        out.output += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front(), session.Version() == 2);
-        out.output += "\n";
+        std::string line = idx + std::string(7 - std::min<size_t>(idx.size(), 6), ' ') + names[i] +
+                           std::string(nameWidth - doc::Utf8Length(names[i]) + 2, ' ');
+        line += ranges[i].ranges.empty() ? "(none)" : DescribeRange(ranges[i].ranges.front(), session.Version() == 2);
+        line += "\n";
+        sink.Write(line);
     }
     return out;
 }
 
-Outcome DumpRecords(const std::string& path, const ConvertOptions& options,
-                    const std::function<bool(const std::string& line)>& emit) {
+Outcome DumpRecords(const std::string& path, const ConvertOptions& options, doc::OutputSink& out) {
     Session session(path, options.host);
     size_t index = 0;
-    bool stopped = false;
+    std::optional<Failure> stopped;
+    std::string line;
     auto sink = [&](const host::Record& record) -> uint16_t {
-        if (stopped || !emit(doc::RecordJsonLine(index++, record))) {
-            stopped = true;
-            return host::HOST_OUTPUT_LIMIT;
-        }
-        return 0;
+        if (stopped || out.Failed()) return host::HOST_OUTPUT_LIMIT;
+        const uint16_t status = Guarded(
+            [&] {
+                line = doc::RecordJsonLine(index++, record);
+                line += '\n';
+                out.Write(line);
+            },
+            stopped);
+        if (status != 0) return status;
+        return out.Failed() ? host::HOST_OUTPUT_LIMIT : 0;
     };
     auto failed = [&](const Failure& f) {
         session.Close();
-        if (stopped) return Fail(EXIT_TOO_LARGE, TooLarge(options.maxOutput));
+        if (stopped) return Fail(stopped->code, stopped->message);
+        if (out.Failed()) return Fail(EXIT_NOT_WRITABLE, "");  // the sink's owner names its failure
         return Fail(f.code, f.message);
     };
     if (auto f = session.Open(sink)) return failed(*f);

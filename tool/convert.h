@@ -6,8 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "api/session.h"
+#include "document/output_sink.h"
 #include "vwks/write.h"
 
 namespace vwks::tool {
@@ -23,7 +26,7 @@ using Format = OutputFormat;
 struct ConvertOptions {
     HostOptions host;
     std::optional<std::string> range;  // a named range's index or name
-    std::optional<size_t> page;        // CSV: the page to write, from 1
+    std::vector<std::pair<size_t, size_t>> pages;  // from 1; none: every page (CSV: the first)
     bool csvGuard = true;
     bool strict = false;               // a warning fails the file (EXIT_WARNED)
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
@@ -34,7 +37,7 @@ struct ConvertOptions {
 struct Outcome {
     ExitCode code = EXIT_OK;
     std::string message;  // empty on success
-    std::string output;
+    std::string output;   // a short text written after what the work wrote (identify's line)
     std::string warning;  // on success: something the user should know
 };
 
@@ -45,15 +48,22 @@ inline Outcome Fail(ExitCode code, std::string message) {
     return o;
 }
 
-// Converts one file into the chosen format (the text is in Outcome::output).
-Outcome ConvertFile(const std::string& path, const ConvertOptions& options);
+// The work of each command writes its text to out while it runs and stops
+// as soon as out has failed (passed its bound, or a write was refused); the
+// caller, who opened out, reports that failure (SinkFailure) and closes it.
+
+// Converts one file into the chosen format.
+Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc::OutputSink& out);
 
 // The named-range table of one file, as aligned text or as JSON.
-Outcome ListRanges(const std::string& path, const HostOptions& host, bool json);
+Outcome ListRanges(const std::string& path, const HostOptions& host, bool json, doc::OutputSink& out);
 
-// The record stream of one file, one JSON object a line, each line handed
-// to emit as the filter writes it; emit returns false to stop (too much).
-Outcome DumpRecords(const std::string& path, const ConvertOptions& options,
-                    const std::function<bool(const std::string& line)>& emit);
+// The record stream of one file, one JSON object a line, written as the
+// filter writes the records.
+Outcome DumpRecords(const std::string& path, const ConvertOptions& options, doc::OutputSink& out);
+
+// The failure of a sink that failed, as the command reports it: exit 10 for
+// the bound, 9 for a refused write ("cannot write NAME: reason").
+std::optional<Outcome> SinkFailure(const doc::OutputSink& out, const std::string& name);
 
 }  // namespace vwks::tool

@@ -9,8 +9,8 @@
 
 #include "tool/batch.h"
 #include "tool/convert.h"
+#include "api/output_file.h"
 #include "tool/identify.h"
-#include "tool/output_file.h"
 #include "tool/recursive.h"
 
 #ifndef VWKS_VERSION
@@ -75,7 +75,7 @@ int Main(int argc, char** argv) {
     optOut->excludes(optDir);
     cmdConvert->add_option("--to", to, "Output format (default: from -o's extension; html with --out-dir; "
                                        "else text)")
-        ->check(CLI::IsMember({"html", "json", "csv", "text", "xlsx"}));
+        ->check(CLI::IsMember({"html", "json", "ndjson", "csv", "text", "xlsx"}));
     cmdConvert->add_option("--range", range, help::RANGE);
     cmdConvert->add_option("--page", page, "The page to write as CSV, from 1 (default 1)")->check(CLI::PositiveNumber);
     cmdConvert->add_option("--columns", convert.host.columns, help::COLUMNS)
@@ -159,7 +159,7 @@ int Main(int argc, char** argv) {
         convert.host.formulas = !noFormulas;
         convert.csvGuard = !noGuard;
         if (!range.empty()) convert.range = range;
-        if (page != 0) convert.page = page;
+        if (page != 0) convert.pages = {{page, page}};
         convert.today = TodayText();
         std::optional<Format> format;
         if (!to.empty()) format = FormatByName(to);
@@ -210,9 +210,11 @@ int Main(int argc, char** argv) {
         batch.summary = !quiet && (list.size() > 1 || recursive || !manifestPath.empty());
         batch.skipExisting = skipExisting;
         batch.manifest = manifestPath;
+        batch.maxOutput = convert.maxOutput;
         for (const std::string& line : walkErrors) std::fputs(line.c_str(), stderr);
         const int code =
-            RunBatch(list, [&convert](const Job& job) { return ConvertFile(job.input, convert); }, batch);
+            RunBatch(list, [&convert](const Job& job, doc::OutputSink& out) { return ConvertFile(job.input, convert, out); },
+                     batch);
         if (walkErrors.empty() || code == EXIT_NOT_READABLE) return code;
         return code == EXIT_OK ? EXIT_NOT_READABLE : EXIT_SEVERAL;
     }
@@ -223,44 +225,27 @@ int Main(int argc, char** argv) {
         BatchOptions batch;
         batch.workers = identifyJobs;
         batch.failureLines = false;
-        return RunBatch(list, [&](const Job& job) { return IdentifyOne(job.input, identifyHost, identifyJson); },
-                        batch);
+        return RunBatch(
+            list, [&](const Job& job, doc::OutputSink&) { return IdentifyOne(job.input, identifyHost, identifyJson); },
+            batch);
     }
 
     if (cmdRanges->parsed()) {
         std::vector<Job> list = {Job{rangesInput, "", ""}};
-        return RunBatch(list, [&](const Job& job) { return ListRanges(job.input, rangesHost, rangesJson); }, {});
+        return RunBatch(
+            list,
+            [&](const Job& job, doc::OutputSink& out) { return ListRanges(job.input, rangesHost, rangesJson, out); },
+            {});
     }
 
     if (cmdDump->parsed()) {
         dump.host.formulas = !dumpNoFormulas;
         if (!dumpRange.empty()) dump.range = dumpRange;
-        std::string collected;
-        bool toFile = !dumpOutput.empty();
-        auto emit = [&](const std::string& line) {
-            if (collected.size() + line.size() + 1 > dump.maxOutput) return false;
-            if (toFile) {
-                collected += line;
-                collected += '\n';
-            } else {
-                std::string text = line + "\n";
-                std::fwrite(text.data(), 1, text.size(), stdout);
-            }
-            return true;
-        };
-        Outcome o = DumpRecords(dumpInput, dump, emit);
-        std::fflush(stdout);
-        if (o.code != EXIT_OK) {
-            std::fputs(FailureLine(dumpInput, o.message).c_str(), stderr);
-            return o.code;
-        }
-        if (toFile) {
-            if (auto error = WriteWhole(dumpOutput, collected)) {
-                std::fputs(FailureLine(dumpInput, "cannot write " + dumpOutput + ": " + *error).c_str(), stderr);
-                return EXIT_NOT_WRITABLE;
-            }
-        }
-        return EXIT_OK;
+        std::vector<Job> list = {Job{dumpInput, dumpOutput, ""}};
+        BatchOptions batch;
+        batch.maxOutput = dump.maxOutput;
+        return RunBatch(
+            list, [&](const Job& job, doc::OutputSink& out) { return DumpRecords(job.input, dump, out); }, batch);
     }
     return EXIT_USAGE;
 }

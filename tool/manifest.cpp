@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/sha256.h"
-#include "tool/output_file.h"
+#include "api/output_file.h"
 
 namespace vwks::tool {
 
@@ -104,7 +104,7 @@ bool ManifestWriter::Write(const JobRecord& record) {
     if (fd_ < 0) return false;
     const std::string line =
         RecordJson(record).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-    return WriteAll(fd_, line);
+    return api::WriteAll(fd_, line);
 }
 
 }  // namespace vwks::tool

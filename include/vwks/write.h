@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vwks/book.h"
@@ -14,13 +15,14 @@
 
 namespace vwks {
 
-enum class OutputFormat { Html, Json, Csv, Text, Xlsx };
+enum class OutputFormat { Html, Json, Ndjson, Csv, Text, Xlsx };
 
 // Every format, in the order the command lists them.
 VWKS_API std::vector<OutputFormat> OutputFormats();
-// "html", "json", "csv", "text", "xlsx"; none for another name.
+// "html", "json", "ndjson", "csv", "text", "xlsx"; none for another name.
 VWKS_API std::optional<OutputFormat> FormatByName(std::string_view name);
-// The format an output file's extension names (.html .htm .json .csv .txt .xlsx).
+// The format an output file's extension names (.html .htm .json .ndjson
+// .jsonl .csv .txt .xlsx).
 VWKS_API std::optional<OutputFormat> FormatByExtension(std::string_view path);
 VWKS_API const char* FormatName(OutputFormat format);
 // The extension an output file of the format gets ("txt" for text).
@@ -28,7 +30,10 @@ VWKS_API const char* FormatExtension(OutputFormat format);
 
 struct WriteOptions {
     OutputFormat format = OutputFormat::Text;
-    std::optional<size_t> page;      // CSV: the page to write, from 1 (default 1)
+    std::optional<size_t> page;      // the one page to write, from 1 (CSV: default 1)
+    // The pages to write, from 1, as ranges (first, last); with page, both
+    // count. None: every page (CSV: page 1).
+    std::vector<std::pair<size_t, size_t>> pages;
     bool csvGuard = true;            // CSV: an apostrophe before label texts a spreadsheet would run
     std::string today;               // what a date field shows; empty: today (SOURCE_DATE_EPOCH)
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;

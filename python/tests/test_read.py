@@ -16,9 +16,10 @@ def cells_of_json(document):
         for row in table["rows"]:
             for cell in row["cells"]:
                 formula = cell["formula"]["text"] if cell["formula"] else None
+                style = document["styles"][cell["style"]]
                 out[(table["index"], cell["address"])] = (
-                    row["sheet_row"], cell["value"], cell["text"], formula, cell["format"]["kind"],
-                    cell["format"]["decimals"])
+                    row["sheet_row"], cell["value"], cell["text"], formula, style["format"]["kind"],
+                    style["format"]["decimals"])
     return out
 
 

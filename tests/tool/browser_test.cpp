@@ -121,8 +121,9 @@ TEST_F(InBrowser, VersionTwoSampleShowsWhatTheDocumentSays) {
     EXPECT_EQ(Eval(td + ".colSpan"), title["span"]);
     EXPECT_EQ(title["span"], 3);
     EXPECT_EQ(Eval(td + ".textContent"), "Quarterly sales");
-    ASSERT_TRUE(title["shading"].is_string());
-    EXPECT_EQ(Eval("getComputedStyle(" + td + ").backgroundColor"), Rgb(title["shading"]));
+    const Json& titleStyle = doc["styles"][title["style"].get<size_t>()];
+    ASSERT_TRUE(titleStyle["shading"].is_string());
+    EXPECT_EQ(Eval("getComputedStyle(" + td + ").backgroundColor"), Rgb(titleStyle["shading"]));
     EXPECT_EQ(Eval("getComputedStyle(" + td + ").textAlign"), "center");
 
     // Column A's width and the title row's height in host units.
@@ -158,7 +159,7 @@ TEST_F(InBrowser, VersionOneSampleShowsSpillsHiddenCellsAndFormulas) {
     for (const Json& row : table["rows"]) {
         for (const Json& cell : row["cells"]) {
             if (!cell["formula"].is_null()) ++formulas;
-            if (cell["hidden"].get<bool>()) {
+            if (doc["styles"][cell["style"].get<size_t>()]["hidden"].get<bool>()) {
                 ++hidden;
                 EXPECT_FALSE(cell["text"].get<std::string>().empty());
             }

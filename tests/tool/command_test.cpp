@@ -146,7 +146,7 @@ TEST_F(Command, TheFormatFollowsTheOutputExtension) {
         const char* name;
         const char* starts;
     };
-    for (const Case& c : {Case{"o.html", "<!DOCTYPE html>"}, Case{"o.json", "{\n  \"schema\": \"vwks-document/1\""},
+    for (const Case& c : {Case{"o.html", "<!DOCTYPE html>"}, Case{"o.json", "{\"schema\":\"vwks-document/2\""},
                           Case{"o.csv", "'=1+2,-5\r\n"}, Case{"o.txt", "Page 1\n"}}) {
         ProgramResult r = Vwks({"convert", in, "-o", dir_ / c.name});
         ASSERT_EQ(r.exitCode, 0) << r.err;

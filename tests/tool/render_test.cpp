@@ -119,7 +119,7 @@ TEST(CsvRenderer, TheGuardCanBeTurnedOffAndPagesChosen) {
     const std::string csv = RenderCsv(Hostile(), options);
     EXPECT_NE(csv.find("\"=HYPERLINK(\"\"http://x\"\")\",+1,"), std::string::npos);
     EXPECT_NE(csv.find("-minus,@sum,"), std::string::npos);
-    options.page = 1;
+    options.pages.ranges = {{2, 2}};
     EXPECT_EQ(RenderCsv(Hostile(), options), "");
 }
 
@@ -147,15 +147,17 @@ TEST(JsonRenderer, KeysComeInTheDocumentedOrder) {
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"schema", "source", "version", "format_id", "code_page",
-                                              "formulas", "origin", "page_setup", "header", "footer",
-                                              "fonts", "line_styles", "named_ranges", "tables",
-                                              "anomalies", "record_count"}));
+                                              "formulas", "origin", "named_ranges", "tables", "page_setup",
+                                              "header", "footer", "fonts", "line_styles", "styles",
+                                              "anomalies", "anomaly_count", "record_count"}));
     const auto& cell = j["tables"][0]["rows"][0]["cells"][2];
     EXPECT_EQ(cell["address"], "C1");
     EXPECT_EQ(cell["formula"]["text"], "$A$1+2");
     EXPECT_EQ(cell["formula"]["tokens"][0]["role"], "cell");
-    EXPECT_EQ(j["tables"][0]["rows"][3]["cells"][0]["shading"], "#007F00");
-    EXPECT_EQ(j["tables"][0]["rows"][2]["cells"][2]["hidden"], true);
+    auto styleOf = [&j](const nlohmann::ordered_json& c) { return j["styles"][c["style"].get<size_t>()]; };
+    EXPECT_EQ(styleOf(j["tables"][0]["rows"][3]["cells"][0])["shading"], "#007F00");
+    EXPECT_EQ(styleOf(j["tables"][0]["rows"][2]["cells"][2])["hidden"], true);
+    EXPECT_EQ(styleOf(j["tables"][0]["rows"][0]["cells"][0])["hidden"], false);
     EXPECT_EQ(RenderJson(Hostile(), RenderOptions{}), text) << "the same document gives the same text";
 }
 

@@ -126,7 +126,8 @@ def check_values(conv):
     for t, cell in conv.cells():
         got = conv.sheet(t)[cell["address"]]
         expect = cell["value"]
-        kind = cell["format"]["kind"]
+        style = conv.doc["styles"][cell["style"]]
+        kind = style["format"]["kind"]
         where = f"{conv.path} table {t} {cell['address']}"
         if isinstance(expect, str):  # NaN and the infinities: the text shown
             assert got.value == cell["text"], where
@@ -144,7 +145,7 @@ def check_values(conv):
             # A hidden date (it shows nothing), or a value the workbook cannot show
             # as a date: the worksheet's own number.
             assert number_of(got.value) in (float(f"{expect:.16G}"), float(f"{expect + 1:.16G}")), where
-            assert cell["hidden"] or "plain numbers" in conv.warnings, where
+            assert style["hidden"] or "plain numbers" in conv.warnings, where
         else:
             want = float(f"{expect:.16G}")
             assert number_of(got.value) == want, (where, got.value, expect)
