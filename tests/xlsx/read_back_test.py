@@ -275,8 +275,9 @@ def test_v2_pages(v2):
     # Text colours from the styles.
     for row in v2.doc["tables"][0]["rows"]:
         for cell in row["cells"]:
-            if cell["colour"] and cell["colour"] != "#000000":
-                assert ws[cell["address"]].font.color.rgb == "FF" + cell["colour"][1:], cell["address"]
+            colour = v2.doc["styles"][cell["style"]]["colour"]
+            if colour and colour != "#000000":
+                assert ws[cell["address"]].font.color.rgb == "FF" + colour[1:], cell["address"]
     assert ws.sheet_view.showGridLines is False
     formulas = v2.sheet(0, values=False)
     assert formulas["D4"].value == "=B4+C4"
