@@ -13,7 +13,6 @@ constexpr uint16_t WORD_CLASS = 0x0F00;
 constexpr uint16_t WORD_CLASS_DATE = 0x0800;
 constexpr uint16_t WORD_CLASS_PERCENT = 0x0300;
 constexpr uint16_t WORD_CURRENCY = 0x2000;
-constexpr uint16_t WORD_SCIENTIFIC = 0x4000;
 
 struct TemplateRow {
     DateTemplate which;
