@@ -2,15 +2,9 @@
 // file, with the command's formats and bounds.
 #include "vwks/write.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -20,7 +14,7 @@
 #include "api/stream_convert.h"
 #include "document/render.h"
 #ifdef VWKS_XLSX
-#include "document/xlsx/render_xlsx.h"
+#include "document/xlsx/xlsx_stream.h"
 #endif
 #include "vwks/error.h"
 #include "vwks/read.h"
@@ -61,39 +55,18 @@ std::optional<int64_t> SourceDateEpoch() {
     return static_cast<int64_t>(std::strtoll(epoch, nullptr, 10));
 }
 
-// The workbook's bytes: the writer takes a file name, so it writes a private
-// temporary file, read back and removed.
-std::string RenderXlsx(const doc::Document& d, std::vector<std::string>& warnings) {
 #ifdef VWKS_XLSX
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vwks-xlsx-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) throw Error(EXIT_NOT_WRITABLE, std::string("cannot make a temporary file: ") + std::strerror(errno));
-    close(fd);
+// The workbook's renderer: the writer's own file goes to the sink at the end.
+std::unique_ptr<doc::xlsx::XlsxStreamRenderer> MakeXlsx(doc::OutputSink& out, const doc::RenderOptions& render) {
     doc::xlsx::XlsxOptions options;
-    options.path = name.data();
     options.created = SourceDateEpoch();
     options.generator = Generator();
-    doc::xlsx::XlsxReport report = doc::xlsx::RenderXlsx(d, options);
-    if (report.error) {
-        unlink(name.data());
-        throw Error(EXIT_NOT_WRITABLE, *report.error);
-    }
-    std::ifstream in(name.data(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool read = !in.bad();
-    unlink(name.data());
-    if (!read) throw Error(EXIT_NOT_WRITABLE, "cannot read the workbook back from its temporary file");
-    warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
-    return bytes;
-#else
-    (void)d;
-    (void)warnings;
-    throw Error(EXIT_USAGE, "this build of vwks writes no XLSX");
-#endif
+    return doc::xlsx::MakeXlsxRenderer(out, render, options);
 }
+#else
+// This build has no workbook writer.
+[[noreturn]] void NoXlsx() { throw Error(EXIT_USAGE, "this build of vwks writes no XLSX"); }
+#endif
 
 // A sink over a C++ stream: each buffer goes to the stream and is checked.
 class StreamSink final : public doc::OutputSink {
@@ -137,7 +110,13 @@ std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOption
     std::vector<std::string> warnings;
     try {
         if (options.format == OutputFormat::Xlsx) {
-            out.Write(RenderXlsx(d, warnings));
+#ifdef VWKS_XLSX
+            auto renderer = MakeXlsx(out, render);
+            doc::Replay(d, *renderer);
+            warnings = renderer->Warnings();
+#else
+            NoXlsx();
+#endif
         } else {
             auto renderer = api::MakeRenderer(options.format, out, render);
             doc::Replay(d, *renderer);
@@ -276,11 +255,15 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
     DocumentResult result;
     try {
         if (write.format == OutputFormat::Xlsx) {
-            // The workbook writer takes the whole document.
-            result = ReadDocument(session, read);
+#ifdef VWKS_XLSX
+            auto renderer = MakeXlsx(out, render);
+            result = ReadDocument(session, read, renderer.get(), &out);
             CheckPages(render, result.document.tables.size());
-            out.Write(RenderXlsx(result.document, result.warnings));
+            result.warnings.insert(result.warnings.end(), renderer->Warnings().begin(), renderer->Warnings().end());
             return std::move(result.warnings);
+#else
+            NoXlsx();
+#endif
         }
         std::unique_ptr<doc::StreamRenderer> renderer = MakeRenderer(write.format, out, render);
         result = ReadDocument(session, read, renderer.get(), &out);
