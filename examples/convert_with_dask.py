@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Convert every worksheet under a folder on a Dask cluster, one task per file.
 
-    convert_with_dask.py IN_DIR OUT_DIR [--workers N | --scheduler ADDRESS]
+    convert_with_dask.py IN_DIR OUT_DIR [--workers N | --scheduler ADDRESS
+                         [--tls-ca-file FILE --tls-cert FILE --tls-key FILE]]
                          [--to FORMAT] [--manifest FILE]
 
 Each file under IN_DIR becomes OUT_DIR/<its path>.<format>, through the vwks
@@ -113,6 +114,9 @@ def main(argv=None):
     where.add_argument("--workers", type=int, default=os.cpu_count() or 1,
                        help="worker processes of the local cluster (default: one per CPU)")
     where.add_argument("--scheduler", metavar="ADDRESS", help="a running scheduler, as tcp://HOST:8786")
+    parser.add_argument("--tls-ca-file", metavar="FILE", help="with --scheduler: the CA that signed the cluster's certificates")
+    parser.add_argument("--tls-cert", metavar="FILE", help="with --scheduler: this client's certificate")
+    parser.add_argument("--tls-key", metavar="FILE", help="with --scheduler: this client's private key")
     parser.add_argument("--to", default="html", help="output format (default html): one of vwks.formats()")
     parser.add_argument("--manifest", metavar="FILE", help="the JSON-lines manifest (default OUT_DIR/manifest.jsonl)")
     args = parser.parse_args(argv)
@@ -129,9 +133,19 @@ def main(argv=None):
     os.makedirs(args.out_dir, exist_ok=True)
     manifest_path = args.manifest or os.path.join(args.out_dir, "manifest.jsonl")
 
+    tls = [args.tls_ca_file, args.tls_cert, args.tls_key]
+    if any(tls) and not (all(tls) and args.scheduler):
+        parser.error("--tls-ca-file, --tls-cert and --tls-key go together, with --scheduler")
     if args.scheduler:
         cluster = None
-        client = Client(args.scheduler)
+        security = None
+        if all(tls):
+            # A scheduler runs whatever its clients send: outside this machine,
+            # only peers with certificates of the cluster's CA may talk to it.
+            from distributed.security import Security
+            security = Security(tls_ca_file=args.tls_ca_file, tls_client_cert=args.tls_cert,
+                                tls_client_key=args.tls_key, require_encryption=True)
+        client = Client(args.scheduler, security=security)
     else:
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
                                host="127.0.0.1", dashboard_address=None)
@@ -149,32 +163,35 @@ def main(argv=None):
                 counts[record["status"]] += 1
                 manifest.write(json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n")
                 manifest.flush()
-                os.fsync(manifest.fileno())
                 if record["status"] == "failed":
                     print("convert_with_dask: %s: %s" % (record["input"], record["message"]), file=sys.stderr)
 
             # Workers get absolute paths; the manifest keeps the folders as given.
             root, out = os.path.abspath(args.in_dir), os.path.abspath(args.out_dir)
-            futures = {}
+            work = []
             for relative, reason in find_inputs(args.in_dir):
                 if reason:
                     note(skipped(args.in_dir, relative, reason))
                 else:
-                    future = client.submit(convert_one, root, relative, out, args.to,
-                                           key="convert-" + relative, pure=False)
-                    futures[future] = relative
-            for future in as_completed(list(futures)):
-                try:
-                    record = future.result()
-                except Exception as e:  # the task's worker died, or the package is missing there
-                    record = skipped(args.in_dir, futures[future], "")
-                    record.update(status="failed", exit_code=1,
-                                  message="the conversion did not finish: %s: %s" % (type(e).__name__, e))
-                record["root"] = args.in_dir
-                for output in record["outputs"]:
-                    output["path"] = os.path.join(args.out_dir, os.path.relpath(output["path"], out))
-                note(record)
-                future.release()
+                    work.append(relative)
+            # One task per file, submitted in one message.
+            submitted = client.map(convert_one, [root] * len(work), work, [out] * len(work),
+                                   [args.to] * len(work), key=["convert-" + r for r in work], pure=False)
+            futures = dict(zip(submitted, work))
+            # Results come back in batches as they finish, not one round trip each.
+            finished = as_completed(list(futures), with_results=True, raise_errors=False)
+            for batch in finished.batches():
+                for future, record in batch:
+                    if isinstance(record, BaseException):  # its worker died, or the package is missing there
+                        failure = record
+                        record = skipped(args.in_dir, futures[future], "")
+                        record.update(status="failed", exit_code=1, message="the conversion did not finish: %s: %s"
+                                      % (type(failure).__name__, failure))
+                    record["root"] = args.in_dir
+                    for output in record["outputs"]:
+                        output["path"] = os.path.join(args.out_dir, os.path.relpath(output["path"], out))
+                    note(record)
+                    future.release()
     finally:
         client.close()
         if cluster is not None:
