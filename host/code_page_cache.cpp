@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/byte_fields.h"
 #include "host/reference_host.h"
 
 namespace vwks::host {
@@ -110,6 +111,19 @@ bool Conversion::StartsTwoByteCharacter(uint16_t codePage, uint8_t byte) {
     const bool incomplete = result == static_cast<size_t>(-1) && errno == EINVAL;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     return incomplete;
+}
+
+// The code page is read from the format record at every call, as the filter
+// sees it; single-byte codes come from the conversion's own table of it.
+uint16_t Conversion::CharacterFor(uint16_t code) {
+    const auto codePage = Load<uint16_t>(formatRecord_, VWKS_FMT_CODE_PAGE);
+    if (code > 0xFF) return ConvertCharacter(codePage, code);
+    if (!byteCharactersFilled_ || byteCharactersPage_ != codePage) {
+        for (uint16_t b = 0; b <= 0xFF; ++b) byteCharacters_[b] = ConvertCharacter(codePage, b);
+        byteCharactersPage_ = codePage;
+        byteCharactersFilled_ = true;
+    }
+    return byteCharacters_[code];
 }
 
 uint16_t Conversion::ConvertCharacter(uint16_t codePage, uint16_t code) {

@@ -39,19 +39,22 @@ bool Conversion::SetInputFile(const std::string& path) {
         }
         close(fd);
         bytes.resize(done);
-        input_ = std::make_unique<Input>(std::move(bytes));
+        AdoptInput(std::make_unique<Input>(std::move(bytes)));
     } else {
-        input_ = std::make_unique<Input>(fd, size);
+        AdoptInput(std::make_unique<Input>(fd, size));
     }
-    position_ = 0;
     return true;
 }
 
 void Conversion::SetInputBytes(std::vector<uint8_t> bytes) {
-    input_ = std::make_unique<Input>(std::move(bytes));
-    position_ = 0;
+    AdoptInput(std::make_unique<Input>(std::move(bytes)));
 }
 
-uint64_t Conversion::InputSize() const { return input_ ? input_->Size() : 0; }
+void Conversion::AdoptInput(std::unique_ptr<Input> input) {
+    input_ = std::move(input);
+    inputBytes_ = input_->Bytes();
+    inputSize_ = input_->Size();
+    position_ = 0;
+}
 
 }  // namespace vwks::host

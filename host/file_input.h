@@ -24,6 +24,8 @@ public:
     Input& operator=(const Input&) = delete;
 
     uint64_t Size() const { return size_; }
+    // The bytes when they are held in memory, else null.
+    const uint8_t* Bytes() const { return fd_ < 0 && size_ != 0 ? bytes_.data() : nullptr; }
 
     // Reads size bytes at position; false when they are not all there. A
     // file is read into memory when it is opened, unless it is very large;
@@ -54,10 +56,19 @@ private:
 };
 
 // The read services take every byte of the file through here, one to four at
-// a time, so the copies have fixed sizes.
+// a time, so the copies have fixed sizes. A file held in memory is read
+// straight from its bytes unless a read fault is set.
 template <size_t size>
 uint16_t Conversion::ReadInput(void* out) {
     ++counts_.reads;
+    if (inputBytes_ != nullptr && readFault_.nth == 0) {
+        // A negative position is far past the end as an unsigned one.
+        const auto position = static_cast<uint64_t>(position_);
+        if (position > inputSize_ || size > inputSize_ - position) return HOST_READ_PAST_END;
+        std::memcpy(out, inputBytes_ + position, size);
+        position_ += static_cast<int64_t>(size);
+        return 0;
+    }
     if (readFault_.Hits(counts_.reads)) return HOST_INJECTED_READ;
     if (!input_) return HOST_NO_INPUT;
     if (position_ < 0) return HOST_READ_PAST_END;

@@ -151,7 +151,7 @@ uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
     if (c == nullptr) return kReplacementCharacter;
     ++c->counts_.characters;
     if (c->settings_.keepCharacterCodes) c->characterCodes_.push_back(code);
-    return ConvertCharacter(Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE), code);
+    return c->CharacterFor(code);
 }
 
 uint16_t Conversion::Services::Allocate(void** variable, uint16_t size) {

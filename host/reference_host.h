@@ -188,7 +188,7 @@ public:
     const std::vector<std::string>& Violations() const { return violations_; }
     // File position the host holds (may lie outside the file after a bad skip).
     int64_t Position() const { return position_; }
-    uint64_t InputSize() const;
+    uint64_t InputSize() const { return inputSize_; }
 
     // ---- test mode ------------------------------------------------------------
     // Checks the filter against its promises (host/conversion_checks.h): the
@@ -229,6 +229,8 @@ public:
 private:
     friend struct Services;
     class Input;
+    void AdoptInput(std::unique_ptr<Input> input);
+    uint16_t CharacterFor(uint16_t code);
 
     uint16_t CallFilter(EntryFunction entry);
     bool LoadFilter();
@@ -261,6 +263,15 @@ private:
 
     std::unique_ptr<Input> input_;
     int64_t position_ = 0;
+    // The input as the read services see it: its size, and its bytes when
+    // they are held in memory (null when every read goes to the file).
+    const uint8_t* inputBytes_ = nullptr;
+    uint64_t inputSize_ = 0;
+    // What the character service gives for codes 0-255 of one code page,
+    // filled when the service is first called for that page.
+    uint16_t byteCharacters_[256] = {};
+    uint16_t byteCharactersPage_ = 0;
+    bool byteCharactersFilled_ = false;
 
     RecordStream records_;
     RecordSink sink_;

@@ -12,6 +12,9 @@ inline bool IsLeadByte(uint16_t codePage, uint8_t byte) {
     return VwksIsLeadByte(codePage, byte) != 0;
 }
 
+// True when the code page has lead bytes at all.
+inline bool HasLeadBytes(uint16_t codePage) { return VwksHasLeadBytes(codePage) != 0; }
+
 // The character code of a lead byte and its trail.
 inline uint16_t LeadPair(uint8_t lead, uint8_t trail) { return VwksLeadPair(lead, trail); }
 

@@ -20,6 +20,9 @@ constexpr uint8_t kDate = '@';
 constexpr uint8_t kSectionBar = '|';
 constexpr uint16_t kHeaderFooterBudget = 128;
 
+// Bytes of a label read at once in a code page without lead bytes.
+constexpr uint16_t kLabelGroup = 64;
+
 // Characters one text record can carry in the data buffer.
 constexpr uint16_t kMaxPending = OUTPUT_DATA_SIZE / 2;
 
@@ -81,6 +84,23 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
     uint16_t marks = 0;
     uint32_t budget = n;
     bool ended = false;
+
+    if (!headerFooter && !HasLeadBytes(codePage)) {
+        // Every byte is a character of its own: the n + 1 bytes, or what the
+        // body holds, are read in groups and converted one by one, as the
+        // walk below would.
+        uint32_t left = wa.recRemaining > 0 ? static_cast<uint32_t>(wa.recRemaining) : 0;
+        if (left > budget + 1) left = budget + 1;
+        while (left > 0) {
+            uint8_t bytes[kLabelGroup];
+            const auto count = static_cast<uint16_t>(left < kLabelGroup ? left : kLabelGroup);
+            ReadBytes(wa, bytes, count);
+            for (uint16_t i = 0; i < count; ++i)
+                AddPending(wa, pending, bytes[i] != 0 ? HostCharacter(bytes[i]) : uint16_t{0});
+            left -= count;
+        }
+        ended = true;
+    }
 
     while (!ended && wa.recRemaining > 0) {
         const uint8_t b = ReadByte(wa);

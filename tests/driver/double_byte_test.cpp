@@ -46,6 +46,7 @@ TEST(DoubleByte, LeadBytesOfThePagesWithoutADecoder) {
         {0xFFFF, {}},
     };
     for (const LeadCase& c : cases) {
+        EXPECT_EQ(HasLeadBytes(c.codePage), !c.leadRanges.empty()) << "code page " << c.codePage;
         for (int b = 0; b < 256; ++b) {
             bool lead = false;
             for (const auto& [first, last] : c.leadRanges) lead |= b >= first && b <= last;
