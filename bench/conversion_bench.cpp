@@ -11,10 +11,24 @@
 // records (kind, subkind, length, count, as the conversion wrote them) is
 // filled, written and zeroed through the write and zero services.
 //
+// Beside that bench floor stand two more, timed in the same iterations:
+//   the design floor  the bench floor plus what any filter of this interface
+//                     must also do: go to each cell's record (the file keeps
+//                     its cells column by column, the output wants them row
+//                     by row: one set-position a cell), read its body, call
+//                     the character service once per label character, and
+//                     make both texts of every number (the width-21 text of
+//                     the number block and the shown text) with a reference
+//                     formatter, std::to_chars;
+//   the physical floor  the file's bytes read once and the output records
+//                     copied and zeroed, at memory speed, with no service.
+//
 // Counters of each conversion benchmark:
-//   floor_ratio      conversion time / floor time, summed over the iterations
+//   floor_ratio      conversion time / bench floor time, summed over the iterations
+//   design_floor_ratio, physical_floor_ratio  the same against the other floors
 //   ns_per_position  conversion time per position of the extent
-//   floor_ns_per_position
+//   floor_ns_per_position, design_floor_ns_per_position,
+//   physical_floor_ns_per_position
 //   items_per_second positions converted per second
 //   peak_rss_kb      the process's peak resident memory during the conversion
 //   peak_growth_kb   that peak less the resident memory just before it began
@@ -27,6 +41,7 @@
 
 #include <malloc.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -54,10 +69,20 @@ struct Shape {
     uint16_t count;
 };
 
+// One cell record of the file, for the design floor.
+struct CellBody {
+    uint32_t offset;      // of the body
+    uint16_t length;
+    uint16_t opcode;
+    uint16_t characters;  // a label's characters
+};
+
 // A sheet generated once, with the records its conversion writes.
 struct Prepared {
     BenchSheet sheet;
     std::vector<Shape> shapes;
+    std::vector<CellBody> cells;
+    size_t cellHeader = 5;  // bytes before a cell's value: 5, or 6 on version 2
     uint64_t outputBytes = 0;
     uint16_t status = 0;
 };
@@ -123,6 +148,21 @@ const Prepared& Prepare(const std::string& key, BenchSheet (*make)(uint16_t, uin
         return uint16_t{0};
     });
     p->status = conversion.ConvertAll();
+    p->cellHeader = p->sheet.settings.formatId == 838 ? 6 : 5;
+    const std::vector<uint8_t>& bytes = p->sheet.bytes;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const auto opcode = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        const auto length = static_cast<uint16_t>(bytes[at + 2] | bytes[at + 3] << 8);
+        const size_t body = at + 4;
+        if (body + length > bytes.size() || opcode == vwks::REC_EOF) break;
+        if (opcode >= vwks::REC_BLANK && opcode <= vwks::REC_FORMULA) {
+            uint16_t characters = 0;
+            if (opcode == vwks::REC_LABEL && length > p->cellHeader + 1)
+                characters = bytes[body + p->cellHeader + 1];
+            p->cells.push_back(CellBody{static_cast<uint32_t>(body), length, opcode, characters});
+        }
+        at = body + length;
+    }
     return *cache.emplace(key, std::move(prepared)).first->second;
 }
 
@@ -167,8 +207,9 @@ ConversionFigures TimeConversion(const Prepared& prepared) {
     return figures;
 }
 
-// The floor over the same bytes and the same record shapes.
-double TimeFloor(const Prepared& prepared) {
+// The bench floor over the same bytes and the same record shapes; with
+// design set, the design floor.
+double TimeFloor(const Prepared& prepared, bool design) {
     vwks::host::Conversion conversion(prepared.sheet.settings);
     conversion.SetInputBytes(prepared.sheet.bytes);
     conversion.SetRecordSink([](const vwks::host::Record&) { return uint16_t{0}; });
@@ -183,6 +224,13 @@ double TimeFloor(const Prepared& prepared) {
     const auto skip = vwks::LoadField<vwks::SkipFn>(services, vwks::HS_SKIP);
     const auto write = vwks::LoadField<vwks::WriteRecordFn>(services, vwks::HS_WRITE_RECORD);
     const auto zero = vwks::LoadField<vwks::ZeroFn>(services, vwks::HS_ZERO);
+    const auto setPosition =
+        vwks::LoadField<vwks::SetPositionFn>(services, vwks::HS_SET_POSITION);
+    const auto readDword = vwks::LoadField<vwks::ReadDwordFn>(services, vwks::HS_READ_DWORD);
+    const auto readByte = vwks::LoadField<vwks::ReadByteFn>(services, vwks::HS_READ_BYTE);
+    const auto character = vwks::LoadField<vwks::CharacterFn>(services, vwks::HS_CHARACTER);
+    uint64_t characters = 0;
+    char text[64];
 
     const auto start = Clock::now();
     for (;;) {
@@ -196,6 +244,40 @@ double TimeFloor(const Prepared& prepared) {
         }
         if (opcode == vwks::REC_EOF) break;
     }
+    static const std::vector<CellBody> kNoCells;
+    const std::vector<CellBody>& cells = design ? prepared.cells : kNoCells;
+    for (const CellBody& cell : cells) {
+        setPosition(handle, cell.offset, 1);
+        uint8_t body[256] = {};
+        const size_t length = cell.length < sizeof body ? cell.length : sizeof body;
+        size_t at = 0;
+        for (; at + 4 <= length; at += 4) {
+            uint32_t four = 0;
+            readDword(handle, &four);
+            std::memcpy(body + at, &four, 4);
+        }
+        for (; at < length; ++at) readByte(handle, body + at);
+        const uint8_t* value = body + prepared.cellHeader;
+        if (cell.opcode == vwks::REC_LABEL) {
+            for (uint16_t k = 0; k < cell.characters && prepared.cellHeader + 2 + k < length; ++k)
+                characters += character(driverBlock, value[2 + k]);
+        } else if (cell.opcode != vwks::REC_BLANK) {
+            double number = 0;
+            if (cell.opcode == vwks::REC_INTEGER) {
+                int16_t integer = 0;
+                std::memcpy(&integer, value, sizeof integer);
+                number = integer;
+            } else {
+                std::memcpy(&number, value, sizeof number);
+            }
+            char* const end = text + sizeof text;
+            characters += static_cast<uint64_t>(
+                std::to_chars(text, end, number, std::chars_format::general, 15).ptr - text);
+            characters += static_cast<uint64_t>(
+                std::to_chars(text, end, number, std::chars_format::fixed, 2).ptr - text);
+        }
+    }
+    benchmark::DoNotOptimize(characters);
     for (const Shape& shape : prepared.shapes) {
         header[vwks::OR_KIND] = shape.kind;
         header[vwks::OR_SUBKIND] = shape.subkind;
@@ -209,12 +291,38 @@ double TimeFloor(const Prepared& prepared) {
     return std::chrono::duration<double>(end - start).count();
 }
 
+// The physical floor: the file's bytes read once, each record's bytes copied
+// out and zeroed, with no host service.
+double TimePhysicalFloor(const Prepared& prepared) {
+    const std::vector<uint8_t>& bytes = prepared.sheet.bytes;
+    std::vector<uint8_t> data(vwks::OUTPUT_DATA_SIZE, 0), copy(vwks::OUTPUT_DATA_SIZE, 0);
+    const auto start = Clock::now();
+    uint64_t sum = 0;
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        sum += word;
+    }
+    for (; at < bytes.size(); ++at) sum += bytes[at];
+    for (const Shape& shape : prepared.shapes) {
+        benchmark::DoNotOptimize(data.data());
+        std::memcpy(copy.data(), data.data(), shape.length);
+        benchmark::ClobberMemory();
+        std::memset(data.data(), 0, shape.length);
+    }
+    const auto end = Clock::now();
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(copy.data());
+    return std::chrono::duration<double>(end - start).count();
+}
+
 void RunSheet(benchmark::State& state, const Prepared& prepared) {
     if (prepared.status != 0) {
         state.SkipWithError("the sheet does not convert");
         return;
     }
-    double conversionSeconds = 0, floorSeconds = 0;
+    double conversionSeconds = 0, floorSeconds = 0, designSeconds = 0, physicalSeconds = 0;
     ConversionFigures last;
     uint64_t peakKb = 0, growthKb = 0;
     for (auto _ : state) {
@@ -223,7 +331,9 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
             state.SkipWithError("the conversion failed");
             return;
         }
-        const double floor = TimeFloor(prepared);
+        const double floor = TimeFloor(prepared, false);
+        designSeconds += TimeFloor(prepared, true);
+        physicalSeconds += TimePhysicalFloor(prepared);
         state.SetIterationTime(last.seconds);
         conversionSeconds += last.seconds;
         floorSeconds += floor;
@@ -236,6 +346,11 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
     state.counters["floor_ratio"] = conversionSeconds / floorSeconds;
     state.counters["ns_per_position"] = conversionSeconds * 1e9 / (positions * iterations);
     state.counters["floor_ns_per_position"] = floorSeconds * 1e9 / (positions * iterations);
+    state.counters["design_floor_ratio"] = conversionSeconds / designSeconds;
+    state.counters["design_floor_ns_per_position"] = designSeconds * 1e9 / (positions * iterations);
+    state.counters["physical_floor_ratio"] = conversionSeconds / physicalSeconds;
+    state.counters["physical_floor_ns_per_position"] =
+        physicalSeconds * 1e9 / (positions * iterations);
     state.counters["positions"] = positions;
     state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
     state.counters["peak_growth_kb"] = static_cast<double>(growthKb);

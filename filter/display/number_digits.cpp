@@ -151,51 +151,50 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
                    uint16_t mode, uint16_t separators) {
     const bool general = (mode & NF_GENERAL) != 0;
     const bool scientific = (mode & NF_SCIENTIFIC) != 0;
-    const int L = decimals;
-    int E = exponent;
 
-    // In general mode the value was reduced to [1, 10) and goes back to L
+    // In general mode the value was reduced to [1, 10) and goes back to its
     // decimal places of its own magnitude. Large scalings use the nearest
     // double: the exp factor's excess would reach the last digit shown.
-    const int K = general ? L + E : L;
-    if (K >= 14) {
-        ScaleByNearestPowerOfTen(value, K);
+    const int scale = general ? decimals + exponent : decimals;
+    if (scale >= 14) {
+        ScaleByNearestPowerOfTen(value, scale);
     } else {
-        ScaleByPowerOfTen(value, K);
+        ScaleByPowerOfTen(value, scale);
     }
     if (!std::isfinite(value)) return nullptr;
 
-    // Z < 0: leading zeros to come; Z > 0: powers of ten removed from a value
-    // too large for the integer conversion, shown as trailing zeros.
-    int Z = (general && E < 0) ? E : 0;
-    if (Top16(value) > 0x4330) Z += ReduceMagnitude(value, 0x4330);
+    // Below 0: leading zeros to come; above 0: powers of ten removed from a
+    // value too large for the integer conversion, shown as trailing zeros.
+    int zeroShift = (general && exponent < 0) ? exponent : 0;
+    if (Top16(value) > 0x4330) zeroShift += ReduceMagnitude(value, 0x4330);
     if (!(value < 0x1p63)) return nullptr;
-    const auto n = static_cast<uint64_t>(value);  // truncated: the text never rounds
+    const auto digits = static_cast<uint64_t>(value);  // truncated: the text never rounds
 
     DigitField field;
-    if (Z < 0) field.PutZeros(-Z);
-    const int maxDrop = general ? kIntegerDigits - 1 : kIntegerDigits - 1 - L;
-    PutIntegerDigits(field, n, maxDrop);
-    if (Z > 0) field.PutZeros(Z);
+    if (zeroShift < 0) field.PutZeros(-zeroShift);
+    const int maxDrop = general ? kIntegerDigits - 1 : kIntegerDigits - 1 - decimals;
+    PutIntegerDigits(field, digits, maxDrop);
+    if (zeroShift > 0) field.PutZeros(zeroShift);
     // A subnormal in general mode keeps fewer digits than its decimal places
     // need; leading zeros make it up, so it shows as zero does.
-    field.PadFront(L + 1);
+    field.PadFront(decimals + 1);
 
-    const int T = field.length;
-    // The scaled value reached 10^(L+1): one digit more than the layout has.
+    const int digitCount = field.length;
+    // The scaled value reached 10^(decimals + 1): one digit more than the
+    // layout has.
     int carry = 0;
-    if (scientific && T == L + 2) {
+    if (scientific && digitCount == decimals + 2) {
         carry = 1;
-        ++E;
+        ++exponent;
     }
-    const int integerLength = T - carry - L;
-    if (L < 0 || integerLength < 1) return nullptr;
+    const int integerLength = digitCount - carry - decimals;
+    if (decimals < 0 || integerLength < 1) return nullptr;
 
     // Decimals actually shown: general mode drops trailing zeros, blank-zero
     // mode shows them as spaces.
     const int decimalStart = integerLength + carry;
-    int shownDecimals = L;
-    if ((general || (mode & NF_BLANK_ZEROS) != 0) && L > 0) {
+    int shownDecimals = decimals;
+    if ((general || (mode & NF_BLANK_ZEROS) != 0) && decimals > 0) {
         uint64_t eight = 0;
         while (shownDecimals >= 8) {
             std::memcpy(&eight, field.digits + decimalStart + shownDecimals - 8, 8);
@@ -212,9 +211,9 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     const auto thousandsChar = static_cast<char>(separators >> 8);
     const auto decimalChar = static_cast<char>(separators & 0xFF);
     // The longest layout: the integer digits with their thousands characters,
-    // the decimal character or a blank, L decimals or blanks, and an exponent
+    // the decimal character or a blank, the decimals or blanks, and an exponent
     // of at most "e-324".
-    const int longest = integerLength + integerLength / 3 + 1 + L + 5;
+    const int longest = integerLength + integerLength / 3 + 1 + decimals + 5;
     if (limit - text.at > longest) {
         // Room for all of it: the digits go in runs, without a bound per
         // character.
@@ -233,7 +232,7 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
             CopyRun(p, field.digits, integerLength);
             p += integerLength;
         }
-        if (L > 0) {
+        if (decimals > 0) {
             if (shownDecimals > 0) {
                 *p++ = decimalChar;
                 CopyRun(p, field.digits + decimalStart, shownDecimals);
@@ -241,7 +240,7 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
             }
             if ((mode & NF_BLANK_ZEROS) != 0) {
                 if (shownDecimals == 0) *p++ = ' ';
-                for (int i = shownDecimals; i < L; ++i) *p++ = ' ';
+                for (int i = shownDecimals; i < decimals; ++i) *p++ = ' ';
             }
         }
         text.at = p;
@@ -250,21 +249,22 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
             if (grouping && i > 0 && (integerLength - i) % 3 == 0) text.Put(thousandsChar);
             text.Put(field.digits[i]);
         }
-        if (L > 0) {
+        if (decimals > 0) {
             if (shownDecimals > 0) {
                 text.Put(decimalChar);
                 for (int i = 0; i < shownDecimals; ++i) text.Put(field.digits[decimalStart + i]);
             }
             if ((mode & NF_BLANK_ZEROS) != 0) {
                 if (shownDecimals == 0) text.Put(' ');
-                for (int i = shownDecimals; i < L; ++i) text.Put(' ');
+                for (int i = shownDecimals; i < decimals; ++i) text.Put(' ');
             }
         }
     }
     if (scientific) {
         text.Put('e');
-        text.Put(E < 0 ? '-' : '+');
-        const uint32_t magnitude = E < 0 ? static_cast<uint32_t>(-E) : static_cast<uint32_t>(E);
+        text.Put(exponent < 0 ? '-' : '+');
+        const uint32_t magnitude =
+            exponent < 0 ? static_cast<uint32_t>(-exponent) : static_cast<uint32_t>(exponent);
         if (magnitude < 10) text.Put('0');
         AppendDecimal(text, magnitude);
     }

@@ -25,10 +25,10 @@ struct TextCursor {
 void AppendDecimal(TextCursor& cursor, uint32_t n);
 
 // Writes the digits of the prepared non-negative magnitude value with
-// decimals places after the decimal character, exponent E (found by
-// FormatNumber, 0 when none was) and mode word mode, from out and never past
-// limit; ends the text with a 0 byte and returns the pointer to it. Returns
-// null, writing nothing, when the scaled value is not finite.
+// decimals places after the decimal character, the decimal exponent that
+// FormatNumber found (0 when it found none) and mode word mode, from out and
+// never past limit; ends the text with a 0 byte and returns the pointer to
+// it. Returns null, writing nothing, when the scaled value is not finite.
 char* FormatDigits(char* out, char* limit, double& value, int decimals, int exponent,
                    uint16_t mode, uint16_t separators);
 

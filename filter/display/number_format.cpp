@@ -18,34 +18,38 @@ constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
 // The bits of 2^900.
 constexpr uint64_t kDirectMagnitudeLimit = static_cast<uint64_t>(1023 + 900) << 52;
 
-// Decimal places that general mode gives a magnitude of decimal exponent E
-// within width W, the sign and currency characters taken off first. May switch
-// the mode word to scientific when the integer digits do not fit.
-int GeneralDecimals(uint32_t flags, bool negative, int E, uint16_t& mode) {
-    const int W = static_cast<int>(flags >> NF_WIDTH_SHIFT);
-    if (W == 0) return std::max(11 - E, 0);  // twelve significant digits
+// Decimal places that general mode gives a magnitude of decimal exponent
+// exponent within the width of the flags, the sign and currency characters
+// taken off first. May switch the mode word to scientific when the integer
+// digits do not fit.
+int GeneralDecimals(uint32_t flags, bool negative, int exponent, uint16_t& mode) {
+    const int width = static_cast<int>(flags >> NF_WIDTH_SHIFT);
+    if (width == 0) return std::max(11 - exponent, 0);  // twelve significant digits
 
-    int A = W;
-    if ((flags & NF_GROUPING) != 0 && E > 2) A -= E / 3;
+    // The characters left for the number once its signs and separators are placed.
+    int room = width;
+    if ((flags & NF_GROUPING) != 0 && exponent > 2) room -= exponent / 3;
     if ((flags & NF_CURRENCY) != 0) {
-        A -= static_cast<int>((flags & NF_CURRENCY_WIDTH) >> NF_CURRENCY_WIDTH_SHIFT);
+        room -= static_cast<int>((flags & NF_CURRENCY_WIDTH) >> NF_CURRENCY_WIDTH_SHIFT);
     }
     if ((flags & NF_SIGN_LETTERS) != 0) {
-        A -= static_cast<int>((flags & NF_LETTER_WIDTH) >> NF_LETTER_WIDTH_SHIFT);
+        room -= static_cast<int>((flags & NF_LETTER_WIDTH) >> NF_LETTER_WIDTH_SHIFT);
     } else if (negative) {
-        A -= (flags & NF_PARENS) != 0 ? 2 : 1;
+        room -= (flags & NF_PARENS) != 0 ? 2 : 1;
     }
-    if ((flags & NF_CLASS) == NF_CLASS_PERCENT) A -= 1;
-    const int H = A - 1;
+    if ((flags & NF_CLASS) == NF_CLASS_PERCENT) room -= 1;
+    // The digits that fit beside the decimal character.
+    const int digitRoom = room - 1;
 
-    if (H <= 0) return 0;
-    const bool tooWide = E >= 0 ? H < E : H <= -E;
+    if (digitRoom <= 0) return 0;
+    const bool tooWide = exponent >= 0 ? digitRoom < exponent : digitRoom <= -exponent;
     if (tooWide) {
         mode = static_cast<uint16_t>((mode & ~NF_GENERAL) | NF_SCIENTIFIC);
-        return std::max(std::min(H - 5, 11), 0);
+        return std::max(std::min(digitRoom - 5, 11), 0);
     }
-    const int L = E >= 0 ? std::min(H - 1, 11) - E : std::min(H - 1, 11 - E);
-    return std::max(L, 0);
+    const int decimals = exponent >= 0 ? std::min(digitRoom - 1, 11) - exponent
+                                       : std::min(digitRoom - 1, 11 - exponent);
+    return std::max(decimals, 0);
 }
 
 // Writes the text of value into [out, limit], limit being the last byte the
@@ -99,21 +103,21 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
     }
 
     uint16_t mode = ModeWord(flags);
-    int L = static_cast<int>(flags & NF_DIGITS);
-    int E = 0;
+    int decimals = static_cast<int>(flags & NF_DIGITS);
+    int exponent = 0;
     if (v != 0.0) {
         if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
             (DoubleBits(v) & kExponentField) != 0) {
-            E = ReduceMagnitude(v, 0x3FF0);
+            exponent = ReduceMagnitude(v, 0x3FF0);
             if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
                 v /= 10.0;
-                ++E;
+                ++exponent;
             }
         }
-        if ((mode & NF_GENERAL) != 0) L = GeneralDecimals(flags, negative, E, mode);
+        if ((mode & NF_GENERAL) != 0) decimals = GeneralDecimals(flags, negative, exponent, mode);
     }
 
-    char* end = FormatDigits(text.at, limit, v, L, E, mode, separators);
+    char* end = FormatDigits(text.at, limit, v, decimals, exponent, mode, separators);
     if (end == nullptr) {
         *out = 0;
         return out;
