@@ -53,6 +53,8 @@ void HeaderFooterJson(std::string& out, const HeaderFooter& hf) {
     out += '}';
 }
 
+// The cell's name shows which parts are absolute ("$B3") and whether it is
+// on the sheet ("#REF!"), so those are not repeated.
 void AddressJson(std::string& out, const FormulaAddress& a) {
     out += "{\"cell\":";
     AppendJsonString(out, a.Name());
@@ -60,12 +62,6 @@ void AddressJson(std::string& out, const FormulaAddress& a) {
     AppendJsonInteger(out, a.row);
     out += ",\"column\":";
     AppendJsonInteger(out, a.col);
-    out += ",\"row_absolute\":";
-    AppendJsonBool(out, a.rowAbsolute);
-    out += ",\"column_absolute\":";
-    AppendJsonBool(out, a.colAbsolute);
-    out += ",\"valid\":";
-    AppendJsonBool(out, a.valid);
     out += '}';
 }
 
@@ -119,6 +115,11 @@ void TokenJson(std::string& out, const FormulaToken& t) {
         default: break;
     }
     out += '}';
+}
+
+// A cell that holds nothing but its look: a row lists these as runs.
+bool IsBlank(const Cell& c) {
+    return !c.value && c.text.empty() && !c.hasFormula && c.span == 1 && c.runs.empty();
 }
 
 // Runs are written only when they say more than the cell's text, font and
@@ -240,9 +241,20 @@ public:
         AppendJsonBool(o, row.breakBefore);
         o += ",\"cells\":[";
         const std::string rowNumber = std::to_string(static_cast<uint64_t>(doc.originRow) + row.index + 1);
+        blanks_.clear();
+        size_t written = 0;
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const Cell& c = row.cells[i];
-            if (i) o += ',';
+            if (IsBlank(c)) {
+                const size_t style = styles_.IndexOf(c);
+                if (!blanks_.empty() && blanks_.back().style == style && blanks_.back().last + 1 == c.column) {
+                    blanks_.back().last = c.column;
+                } else {
+                    blanks_.push_back(Blanks{c.column, c.column, style});
+                }
+                continue;
+            }
+            if (written++) o += ',';
             o += "{\"column\":";
             AppendJsonInteger(o, c.column);
             o += ",\"address\":\"";
@@ -290,6 +302,17 @@ public:
                 o += ",\"formula\":null";
             }
             o += '}';
+        }
+        o += "],\"blanks\":[";
+        for (size_t i = 0; i < blanks_.size(); ++i) {
+            if (i) o += ',';
+            o += '[';
+            AppendJsonInteger(o, blanks_[i].first);
+            o += ',';
+            AppendJsonInteger(o, blanks_[i].last);
+            o += ',';
+            AppendJsonInteger(o, static_cast<int64_t>(blanks_[i].style));
+            o += ']';
         }
         o += "]}";
         Send();
@@ -419,9 +442,16 @@ private:
         text_.clear();
     }
 
+    // A run of blank cells of one style in neighbouring columns.
+    struct Blanks {
+        uint16_t first, last;
+        size_t style;
+    };
+
     OutputSink& out_;
     RenderOptions options_;
     std::string text_;
+    std::vector<Blanks> blanks_;
     size_t tables_ = 0;
     size_t rows_ = 0;
     CellStyleTable styles_;

@@ -1,5 +1,5 @@
-// One JSON object a line for each cell (docs/json-schema.md), written as the
-// rows arrive: pandas.read_json(path, lines=True) reads it as a table.
+// One JSON object a line for each cell that holds a value, a text or a
+// formula (docs/json-schema.md), written as the rows arrive: pandas.read_json(path, lines=True) reads it as a table.
 #include "document/cell_style.h"
 #include "document/json_text.h"
 #include "document/stream_renderer.h"
@@ -17,6 +17,7 @@ public:
         const std::string rowNumber = std::to_string(sheetRow);
         std::string& o = text_;
         for (const Cell& c : row.cells) {
+            if (!c.value && c.text.empty() && !c.hasFormula) continue;  // nothing but its look
             const uint32_t column = static_cast<uint32_t>(doc.originCol + c.column);
             o += "{\"page\":";
             AppendJsonInteger(o, static_cast<int64_t>(index + 1));

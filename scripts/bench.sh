@@ -17,3 +17,5 @@ mkdir -p "$(dirname "$out")"
 build-bench/bench/vwks_bench --benchmark_out="$out" --benchmark_out_format=json \
   --benchmark_counters_tabular=true "$@"
 echo "figures written to $out"
+
+scripts/bench_tool.sh

@@ -10,6 +10,15 @@ import vwks
 from conftest import run_tool, tool_json
 
 
+def column_letters(column):
+    name = ""
+    column += 1
+    while column:
+        column, rest = divmod(column - 1, 26)
+        name = chr(ord("A") + rest) + name
+    return name
+
+
 def cells_of_json(document):
     out = {}
     for table in document["tables"]:
@@ -20,6 +29,13 @@ def cells_of_json(document):
                 out[(table["index"], cell["address"])] = (
                     row["sheet_row"], cell["value"], cell["text"], formula, style["format"]["kind"],
                     style["format"]["decimals"])
+            # Runs of cells that hold nothing but their style.
+            for first, last, index in row["blanks"]:
+                style = document["styles"][index]
+                for column in range(first, last + 1):
+                    address = column_letters(document["origin"]["column"] + column) + str(row["sheet_row"])
+                    out[(table["index"], address)] = (
+                        row["sheet_row"], None, "", None, style["format"]["kind"], style["format"]["decimals"])
     return out
 
 

@@ -22,18 +22,25 @@ ProgramResult Convert(const std::string& in, const std::string& out) {
     return RunProgram({VWKS_TOOL_PATH, "convert", in, "-o", out}, {kFilterEnv, "SOURCE_DATE_EPOCH=1700000000"});
 }
 
-// Cells a table shows: those that cover at least one visible column.
+// Cells a table shows: those that cover at least one visible column, the
+// runs of blank cells included.
 size_t VisibleCells(const Json& table) {
     size_t n = 0;
+    auto visible = [&table](size_t column) {
+        return column < table["columns"].size() && !table["columns"][column]["hidden"].get<bool>();
+    };
     for (const Json& row : table["rows"]) {
         for (const Json& cell : row["cells"]) {
             size_t first = cell["column"], span = std::max<size_t>(cell["span"].get<size_t>(), 1);
-            for (size_t c = first; c < first + span && c < table["columns"].size(); ++c) {
-                if (!table["columns"][c]["hidden"].get<bool>()) {
+            for (size_t c = first; c < first + span; ++c) {
+                if (visible(c)) {
                     ++n;
                     break;
                 }
             }
+        }
+        for (const Json& run : row["blanks"]) {
+            for (size_t c = run[0].get<size_t>(); c <= run[1].get<size_t>(); ++c) n += visible(c) ? 1 : 0;
         }
     }
     return n;
