@@ -10,18 +10,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace vwks::tool {
 namespace {
 
-constexpr size_t kNoTask = SIZE_MAX;
+// Tasks a worker holds at once: the one it runs and the next.
+constexpr size_t kQueueDepth = 2;
 
 struct Worker {
     pid_t pid = -1;
-    int fd = -1;           // the parent's end of the worker's socket
-    size_t task = kNoTask;  // the task it holds
-    std::string pending;   // result bytes received so far
+    int fd = -1;              // the parent's end of the worker's socket
+    std::deque<size_t> held;  // the tasks handed to it, oldest (the running one) first
+    std::string pending;      // result bytes received so far
 };
 
 // Sends all of data; MSG_NOSIGNAL turns a vanished peer into an error
@@ -78,14 +80,17 @@ std::string LostReason(pid_t pid) {
 
 }  // namespace
 
-void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const PoolDone& done) {
+void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const PoolDone& done,
+                  const PoolIdle& idle) {
     if (count == 0) return;
     if (workers == 0) workers = 1;
     if (workers > count) workers = static_cast<unsigned>(count);
     std::vector<Worker> pool(workers);
-    size_t next = 0, finished = 0;
+    std::deque<size_t> waiting;  // tasks not yet handed out, in order
+    for (size_t i = 0; i < count; ++i) waiting.push_back(i);
+    size_t finished = 0;
 
-    // Makes worker w, or returns false when the system has no process or
+    // Makes a worker, or returns false when the system has no process or
     // socket to give.
     auto start = [&](Worker& w) {
         int ends[2];
@@ -110,7 +115,7 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
         close(ends[1]);
         w.pid = pid;
         w.fd = ends[0];
-        w.task = kNoTask;
+        w.held.clear();
         w.pending.clear();
         return true;
     };
@@ -118,25 +123,44 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
         if (w.fd >= 0) close(w.fd);
         w.fd = -1;
     };
-    auto runHere = [&](size_t index) {
-        std::string result = task(index);
+    auto finish = [&](size_t index, std::optional<std::string> result, const std::string& lost) {
         ++finished;
-        done(index, std::move(result), {});
+        done(index, std::move(result), lost);
     };
-    // Gives worker w the next task; a worker that cannot take it is replaced.
+    // The worker died: the task it was running is lost; the ones queued
+    // behind it go back to the front of the line. Reaps the process.
+    auto bury = [&](Worker& w) {
+        stop(w);
+        const std::string why = LostReason(w.pid);
+        if (!w.held.empty()) {
+            const size_t lostTask = w.held.front();
+            w.held.pop_front();
+            while (!w.held.empty()) {
+                waiting.push_front(w.held.back());
+                w.held.pop_back();
+            }
+            finish(lostTask, std::nullopt, why);
+        }
+        w.pending.clear();
+    };
+    // Keeps worker w's queue full: the task it runs and the next one, so it
+    // never waits while the parent is busy. A worker that cannot take a task
+    // is replaced; with no worker to be had, the task runs here.
     auto hand = [&](Worker& w) {
-        while (next < count) {
+        while (!waiting.empty() && w.held.size() < kQueueDepth) {
             if (w.fd < 0 && !start(w)) {
-                runHere(next++);
+                const size_t index = waiting.front();
+                waiting.pop_front();
+                finish(index, task(index), {});
                 continue;
             }
-            const uint64_t index = next;
-            if (SendAll(w.fd, &index, sizeof index)) {
-                w.task = next++;
-                return;
+            const uint64_t index = waiting.front();
+            if (!SendAll(w.fd, &index, sizeof index)) {
+                bury(w);
+                continue;
             }
-            stop(w);
-            LostReason(w.pid);
+            waiting.pop_front();
+            w.held.push_back(static_cast<size_t>(index));
         }
     };
 
@@ -145,42 +169,47 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
     while (finished < count) {
         fds.clear();
         for (Worker& w : pool) {
-            if (w.fd >= 0 && w.task != kNoTask) fds.push_back({w.fd, POLLIN, 0});
+            if (w.fd >= 0 && !w.held.empty()) fds.push_back({w.fd, POLLIN, 0});
         }
         if (fds.empty()) break;  // nothing left in flight (every task ran here)
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        // Before waiting, the caller may do what it held back, and says how
+        // long to wait before it is asked again.
+        int ready = poll(fds.data(), fds.size(), 0);
+        if (ready == 0) {
+            ready = poll(fds.data(), fds.size(), idle ? idle() : -1);
+            if (ready == 0) continue;
+        }
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
         for (Worker& w : pool) {
-            if (w.fd < 0 || w.task == kNoTask) continue;
+            if (w.fd < 0 || w.held.empty()) continue;
             const auto found = std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == w.fd; });
             if (found == fds.end() || found->revents == 0) continue;
             char buffer[65536];
             const ssize_t n = recv(w.fd, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                // The worker died with its task: report it, and replace the worker.
-                const size_t lostTask = w.task;
-                stop(w);
-                w.task = kNoTask;
-                const std::string why = LostReason(w.pid);
-                ++finished;
-                done(lostTask, std::nullopt, why);
+                bury(w);
                 hand(w);
                 continue;
             }
             w.pending.append(buffer, static_cast<size_t>(n));
-            uint64_t size = 0;
-            if (w.pending.size() < sizeof size) continue;
-            std::memcpy(&size, w.pending.data(), sizeof size);
-            if (w.pending.size() - sizeof size < size) continue;
-            std::string result = w.pending.substr(sizeof size, static_cast<size_t>(size));
-            w.pending.clear();
-            const size_t doneTask = w.task;
-            w.task = kNoTask;
-            ++finished;
-            done(doneTask, std::move(result), {});
+            // Every whole result received, in the order the tasks were handed.
+            size_t used = 0;
+            while (!w.held.empty()) {
+                uint64_t size = 0;
+                if (w.pending.size() - used < sizeof size) break;
+                std::memcpy(&size, w.pending.data() + used, sizeof size);
+                if (w.pending.size() - used - sizeof size < size) break;
+                std::string result = w.pending.substr(used + sizeof size, static_cast<size_t>(size));
+                used += sizeof size + static_cast<size_t>(size);
+                const size_t doneTask = w.held.front();
+                w.held.pop_front();
+                finish(doneTask, std::move(result), {});
+            }
+            w.pending.erase(0, used);
             hand(w);
         }
     }
@@ -190,6 +219,7 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
             LostReason(w.pid);
         }
     }
+    if (idle) idle();
 }
 
 }  // namespace vwks::tool

@@ -17,8 +17,15 @@ using PoolTask = std::function<std::string(size_t index)>;
 // and why it was lost.
 using PoolDone = std::function<void(size_t index, std::optional<std::string> result, const std::string& lost)>;
 
+// Runs in the parent whenever it would wait for a result, and once at the
+// end: does what was held back and returns how long to wait, in
+// milliseconds, before it is called again (-1: until a result comes).
+using PoolIdle = std::function<int()>;
+
 // Runs tasks 0 to count-1, handed out in order to at most `workers`
-// processes. When no process can be made, a task runs here instead.
-void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const PoolDone& done);
+// processes, each holding the task it runs and the next one. When no process
+// can be made, a task runs here instead.
+void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const PoolDone& done,
+                  const PoolIdle& idle = {});
 
 }  // namespace vwks::tool

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <ranges>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -79,8 +80,9 @@ TEST(Recursive, ConvertsTheWorksheetsOfATreeIntoTheSamePathsAndPassesOverTheRest
         << r.err;
     EXPECT_NE(r.err.find("vwks: 3 converted, 1 failed, 2 skipped, 0 warnings, "), std::string::npos) << r.err;
 
-    // One record per input, in the order of the walk; hashes as sha256sum gives them.
-    const std::vector<nlohmann::json> records = Records(manifest);
+    // One record per input, in the order they finished; hashes as sha256sum gives them.
+    std::map<std::string, nlohmann::json> records;
+    for (const nlohmann::json& rec : Records(manifest)) records[rec["input"]] = rec;
     struct Expected {
         std::string input, status;
         int exitCode;
@@ -91,9 +93,9 @@ TEST(Recursive, ConvertsTheWorksheetsOfATreeIntoTheSamePathsAndPassesOverTheRest
         {"notes.txt", "skipped", 0, nullptr},   {"sub/bad.wks", "failed", 7, 1},
         {"sub/deeper/NOEXT", "converted", 0, 2}, {"sub/link-in.wks", "converted", 0, 1},
     };
-    ASSERT_EQ(records.size(), expected.size()) << ReadFile(manifest);
+    ASSERT_EQ(Records(manifest).size(), expected.size()) << ReadFile(manifest);
     for (size_t i = 0; i < expected.size(); ++i) {
-        const nlohmann::json& rec = records[i];
+        const nlohmann::json& rec = records[expected[i].input];
         SCOPED_TRACE(expected[i].input);
         EXPECT_EQ(rec["input"], expected[i].input);
         EXPECT_EQ(rec["root"], root);
@@ -184,8 +186,9 @@ TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err;
     EXPECT_NE(resumed.err.find("vwks: 5 converted, 0 failed, 5 skipped, 0 warnings, "), std::string::npos)
         << resumed.err;
-    const std::vector<nlohmann::json> again = Records(second);
-    ASSERT_EQ(again.size(), 10u);
+    std::vector<nlohmann::json> again(10);
+    ASSERT_EQ(Records(second).size(), 10u);
+    for (const nlohmann::json& rec : Records(second)) again.at(std::stoul(rec["input"].get<std::string>().substr(1))) = rec;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(again[i]["status"], i < 5 ? "skipped" : "converted") << i;
         ASSERT_EQ(again[i]["outputs"].size(), 1u) << i;  // a skipped input names the output it already has
