@@ -90,6 +90,27 @@ std::string TemporaryPattern(const std::string& target) {
     return folder + "/." + name + suffix;
 }
 
+// Gives the unnamed file fd a temporary name beside target, which a rename
+// then moves over it in one step.
+bool NameBeside(int fd, const std::string& target, std::string& temp, std::string& error) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryPattern(target);
+        name.resize(name.size() - 6);
+        name += std::to_string(getpid() % 1000) + std::to_string(attempt);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = std::strerror(errno);
+            return false;
+        }
+    }
+    error = std::strerror(EEXIST);
+    return false;
+}
+
 }  // namespace
 
 void RemoveTemporaryFilesOnSignals() {
@@ -197,21 +218,9 @@ std::optional<std::string> OutputFile::Commit() {
     if (fchmod(fd, mode_) != 0) return fail(std::strerror(errno));
     if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(std::strerror(errno));
     if (unnamed_) {
-        // The unnamed file gets a temporary name beside the target, which
-        // the rename then moves over it in one step.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
-            std::string name = TemporaryPattern(target_);
-            name.resize(name.size() - 6);
-            name += std::to_string(getpid() % 1000) + std::to_string(attempt);
-            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                temp_ = name;
-                slot_ = Register(temp_);
-            } else if (errno != EEXIST) {
-                return fail(std::strerror(errno));
-            }
-        }
-        if (temp_.empty()) return fail(std::strerror(EEXIST));
+        std::string error;
+        if (!NameBeside(fd, target_, temp_, error)) return fail(error);
+        slot_ = Register(temp_);
         unnamed_ = false;
     }
     if (!sink.Close()) return fail(failure());
@@ -220,6 +229,52 @@ std::optional<std::string> OutputFile::Commit() {
     slot_ = -1;
     temp_.clear();
     return std::nullopt;
+}
+
+std::optional<int> OutputFile::Stage(std::string& error) {
+    error.clear();
+    if (!unnamed_) return std::nullopt;
+    doc::OutputSink& sink = *sink_;
+    auto fail = [&](std::string reason) -> std::optional<int> {
+        error = std::move(reason);
+        Discard();
+        return std::nullopt;
+    };
+    if (!sink.Flush()) {
+        return fail(sink.GetState() == doc::OutputSink::State::TooLarge ? "the output passed its bound" : sink.Error());
+    }
+    const int fd = sink_->Fd();
+    if (keepOwner_ && geteuid() == 0 && fchown(fd, owner_, group_) != 0) {
+        // Best effort, as in Commit.
+    }
+    if (fchmod(fd, mode_) != 0) return fail(std::strerror(errno));
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: CommitStaged syncs
+    const int handed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (handed < 0) return fail(std::strerror(errno));
+    Discard();  // this descriptor goes; the handed one keeps the file
+    return handed;
+}
+
+std::optional<std::string> CommitStaged(int fd, const std::string& target) {
+    auto fail = [fd](int e) -> std::optional<std::string> {
+        close(fd);
+        return std::string(std::strerror(e));
+    };
+    if (fdatasync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(errno);
+    std::string temp, error;
+    if (!NameBeside(fd, target, temp, error)) {
+        close(fd);
+        return error;
+    }
+    close(fd);
+    const int slot = Register(temp);
+    std::optional<std::string> failed;
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        failed = std::strerror(errno);
+        unlink(temp.c_str());
+    }
+    Unregister(slot);
+    return failed;
 }
 
 void OutputFile::Discard() {

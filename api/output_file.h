@@ -40,6 +40,13 @@ public:
     std::optional<std::string> Commit();
     // Gives up: a temporary file is removed, the target left as it was.
     void Discard();
+    // The first half of Commit, for a batch whose parent syncs many files in
+    // one go: flushes, gives the unnamed file its mode, starts its
+    // write-back and hands over its descriptor (the caller owns it; the file
+    // stays unnamed, so nothing is left if the process ends). None, with
+    // error empty, when this is not an unnamed file: Commit it instead.
+    std::optional<int> Stage(std::string& error);
+    const std::string& Target() const { return target_; }
     bool InPlace() const { return temp_.empty() && !unnamed_; }
 
 private:
@@ -54,6 +61,11 @@ private:
     gid_t group_ = 0;
     int slot_ = -1;       // in the table of files the signal handler removes
 };
+
+// The second half of a staged commit: syncs the unnamed file's data, names
+// it beside target and renames it over target; closes fd. The reason on
+// failure, when nothing is left behind.
+std::optional<std::string> CommitStaged(int fd, const std::string& target);
 
 // Whether path names an existing file that is the same file (device and
 // inode, links followed) as the other path or the open descriptor.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "document/identify.h"
 #include "tool/manifest.h"
 #include "api/output_file.h"
+#include "tool/staged_output.h"
 #include "tool/worker_pool.h"
 
 namespace vwks::tool {
@@ -26,6 +28,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const kUpToDate = "the output is up to date";
+// How often, in milliseconds, a parent waiting for its workers looks for
+// outputs the committer has put in place.
+constexpr int kCommitPoll = 2;
 
 // What a job's worker sends back: its manifest record and, for standard
 // output, the name of the file that holds its text (in order of the jobs,
@@ -33,18 +38,22 @@ const char* const kUpToDate = "the output is up to date";
 // output directly sends no file.
 struct Result {
     JobRecord record;
+    std::optional<std::string> stagedTarget;  // an unnamed output file handed over, for this target
+    int stagedFd = -1;
     std::string outputFile;
     bool printed = false;  // the parent has copied the text out
     bool lost = false;     // the worker ended without a result
 };
 
-std::string Encode(const Result& r) {
-    const std::string head = RecordJson(r.record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+PoolResult Encode(const Result& r) {
+    nlohmann::ordered_json fields = {{"record", RecordJson(r.record)}};
+    if (r.stagedTarget) fields["staged"] = *r.stagedTarget;
+    const std::string head = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const uint32_t length = static_cast<uint32_t>(head.size());
     std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
     frame += head;
     frame += r.outputFile;
-    return frame;
+    return PoolResult{std::move(frame), r.stagedFd};
 }
 
 std::optional<Result> Decode(const std::string& frame) {
@@ -55,9 +64,10 @@ std::optional<Result> Decode(const std::string& frame) {
     nlohmann::json head = nlohmann::json::parse(frame.begin() + sizeof length,
                                                 frame.begin() + static_cast<std::ptrdiff_t>(sizeof length + length),
                                                 nullptr, false);
-    if (head.is_discarded() || !head.is_object()) return std::nullopt;
+    if (head.is_discarded() || !head.is_object() || !head.contains("record")) return std::nullopt;
     Result r;
-    r.record = RecordFromJson(head);
+    r.record = RecordFromJson(head["record"]);
+    if (head.contains("staged") && head["staged"].is_string()) r.stagedTarget = head["staged"].get<std::string>();
     r.outputFile = frame.substr(sizeof length + length);
     return r;
 }
@@ -200,10 +210,31 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         if (auto failure = SinkFailure(out, outputName)) o = *failure;
         // A failed conversion leaves no file; its text for standard output,
         // if any (identify's line), still goes out.
-        if (o.code == EXIT_OK) {
-            if (auto error = file->Commit()) o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + *error);
-        } else if (job.output.empty()) {
-            file->Commit();  // what the failed job had to show; its failure stands
+        // An output file goes to the parent to be synced and renamed with
+        // others; one that cannot (written in place, or named) is committed here.
+        std::string stageError;
+        if (o.code == EXIT_OK && !job.output.empty()) {
+            if (std::optional<int> fd = file->Stage(stageError)) {
+                r.stagedFd = *fd;
+                r.stagedTarget = file->Target();
+                if (manifest) {
+                    // The unnamed file was opened for writing only: read it through its own entry.
+                    const int readable = open(("/proc/self/fd/" + std::to_string(*fd)).c_str(), O_RDONLY | O_CLOEXEC);
+                    if (readable >= 0) {
+                        if (std::optional<FileDigest> d = DigestDescriptor(readable)) rec.outputs.push_back({job.output, *d});
+                        close(readable);
+                    }
+                }
+            }
+        }
+        if (!stageError.empty()) {
+            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + stageError);
+        } else if (!r.stagedTarget) {
+            if (o.code == EXIT_OK) {
+                if (auto error = file->Commit()) o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + *error);
+            } else if (job.output.empty()) {
+                file->Commit();  // what the failed job had to show; its failure stands
+            }
         }
         file->Discard();
     }
@@ -215,7 +246,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
     }
     rec.status = JobStatus::Converted;
     if (!o.warning.empty()) rec.warnings.push_back(o.warning);
-    if (!job.output.empty()) addOutput(job.output);
+    if (!job.output.empty() && !r.stagedTarget) addOutput(job.output);
     return finish();
 }
 
@@ -342,15 +373,36 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         progress.Show(finished);
     };
 
+    // Converted files whose outputs are being synced and renamed, on the
+    // committer's thread; each is delivered once its output is in place.
+    std::map<size_t, Result> staged;
+    OutputCommitter committer;
+    auto collect = [&]() {
+        for (auto& [index, error] : committer.TakeDone()) {
+            Result result = std::move(staged.at(index));
+            staged.erase(index);
+            if (error) {
+                JobRecord& rec = result.record;
+                rec.status = JobStatus::Failed;
+                rec.exitCode = EXIT_NOT_WRITABLE;
+                rec.message = "cannot write " + jobs[index].output + ": " + *error;
+                rec.warnings.clear();
+                rec.outputs.clear();
+            }
+            deliver(index, std::move(result));
+        }
+    };
+
     // One job writes to standard output itself; several go through files,
     // to keep their order.
     const bool directStdout = jobs.size() == 1;
     RunInWorkers(
         jobs.size(), options.workers,
         [&](size_t index) { return Encode(RunJob(jobs[index], work, options, directStdout)); },
-        [&](size_t index, std::optional<std::string> frame, const std::string& lost) {
+        [&](size_t index, std::optional<PoolResult> frame, const std::string& lost) {
             std::optional<Result> r;
-            if (frame) r = Decode(*frame);
+            if (frame) r = Decode(frame->bytes);
+            if (!r && frame && frame->fd >= 0) close(frame->fd);
             if (!r) {
                 r.emplace();
                 r->record.input = jobs[index].name.empty() ? jobs[index].input : jobs[index].name;
@@ -361,8 +413,20 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                 r->record.message = frame ? "the worker's result could not be read" : lost;
                 r->lost = true;
             }
-            deliver(index, std::move(*r));
+            if (r->stagedTarget && frame->fd >= 0) {
+                committer.Add(index, StagedOutput{frame->fd, *r->stagedTarget});
+                staged.emplace(index, std::move(*r));
+            } else {
+                deliver(index, std::move(*r));
+            }
+            collect();
+        },
+        [&]() {
+            collect();
+            return committer.Outstanding() > 0 ? kCommitPoll : -1;
         });
+    committer.Drain();
+    collect();
     progress.Clear();
 
     if (options.summary) {

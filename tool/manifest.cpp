@@ -63,30 +63,29 @@ JobRecord RecordFromJson(const nlohmann::json& j) {
     return r;
 }
 
-std::optional<FileDigest> DigestFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return std::nullopt;
-    }
+std::optional<FileDigest> DigestDescriptor(int fd) {
     doc::Sha256Stream hash;
     FileDigest digest;
     static thread_local char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(digest.bytes));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         hash.Add(buffer, static_cast<size_t>(n));
         digest.bytes += static_cast<uint64_t>(n);
     }
-    close(fd);
     digest.sha256 = hash.HexDigest();
+    return digest;
+}
+
+std::optional<FileDigest> DigestFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<FileDigest> digest;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) digest = DigestDescriptor(fd);
+    close(fd);
     return digest;
 }
 

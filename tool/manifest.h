@@ -46,6 +46,8 @@ JobRecord RecordFromJson(const nlohmann::json& json);
 // The digest of a regular file, read through once; none when it cannot be
 // read or is not a regular file (a FIFO or device is never opened to wait).
 std::optional<FileDigest> DigestFile(const std::string& path);
+// The digest of an open file, read from its start (its offset is not moved).
+std::optional<FileDigest> DigestDescriptor(int fd);
 
 // Appends records to a manifest file, one line each, with one write call.
 class ManifestWriter {

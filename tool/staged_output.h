@@ -1,9 +1,11 @@
-// Output files of a batch, made durable in groups: a worker writes the whole
-// text to a temporary file beside the target and starts its write-back; a
-// thread of the parent later syncs every file waiting, then renames each over
-// its target. The rename still comes only after the file's data is on disk,
-// but the wait for the disk is shared by the group and runs while the
-// workers convert the next files.
+// Output files of a batch, made durable in groups. A worker writes an
+// output to an unnamed file beside its target, starts its write-back and
+// hands the file's descriptor to the parent; a thread of the parent syncs
+// the data of every file waiting, then names each and renames it over its
+// target. A rename still comes only after its file's data is on disk, but
+// the wait for the disk is shared by the group and runs while the workers
+// convert the next files; and until its rename a file has no name, so a run
+// that is killed leaves nothing behind.
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -20,19 +21,12 @@
 namespace vwks::tool {
 
 struct StagedOutput {
-    std::string temporary;  // the complete text, not yet synced
+    int fd = -1;  // the unnamed file, owned by the committer once added
     std::string target;
 };
 
-// Writes data to a temporary file beside path and starts its write-back.
-// None when path is not a plain case (it exists as something other than a
-// regular file, or is a symbolic link): such a target is written with
-// WriteWhole instead. error is set when the writing itself failed.
-std::optional<StagedOutput> StageOutput(const std::string& path, std::string_view data, std::string& error);
-
 // Commits staged outputs on a thread of its own, so the parent keeps handing
-// out work while the disk catches up: it takes every output waiting, syncs
-// each one's data, then renames each over its target.
+// out work while the disk catches up.
 class OutputCommitter {
 public:
     using Done = std::pair<size_t, std::optional<std::string>>;  // the caller's id, and the failure

@@ -16,16 +16,6 @@
 namespace vwks::tool {
 namespace {
 
-// Tasks a worker holds at once: the one it runs and the next.
-constexpr size_t kQueueDepth = 2;
-
-struct Worker {
-    pid_t pid = -1;
-    int fd = -1;              // the parent's end of the worker's socket
-    std::deque<size_t> held;  // the tasks handed to it, oldest (the running one) first
-    std::string pending;      // result bytes received so far
-};
-
 // Sends all of data; MSG_NOSIGNAL turns a vanished peer into an error
 // instead of SIGPIPE.
 bool SendAll(int fd, const void* data, size_t size) {
@@ -55,15 +45,82 @@ bool ReceiveAll(int fd, void* data, size_t size) {
     return true;
 }
 
+// Tasks a worker holds at once: the one it runs and the next.
+constexpr size_t kQueueDepth = 2;
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;              // the parent's end of the worker's socket
+    std::deque<size_t> held;  // the tasks handed to it, oldest (the running one) first
+    std::string pending;      // result bytes received so far
+    std::deque<int> fds;      // descriptors received, not yet matched with their results
+};
+
+// A result's frame header: the size of its bytes, and whether a descriptor
+// came with it.
+struct FrameHeader {
+    uint64_t size = 0;
+    uint64_t hasFd = 0;
+};
+
+// Sends the header with the descriptor attached (when there is one).
+bool SendHeader(int fd, const FrameHeader& header, int passed) {
+    if (passed < 0) return SendAll(fd, &header, sizeof header);
+    iovec io {const_cast<FrameHeader*>(&header), sizeof header};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message {};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &passed, sizeof passed);
+    ssize_t n;
+    do {
+        n = sendmsg(fd, &message, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return false;
+    // The rest of the header, if the socket took only part of it.
+    return SendAll(fd, reinterpret_cast<const char*>(&header) + n, sizeof header - static_cast<size_t>(n));
+}
+
+// Receives bytes and any descriptors that come with them.
+ssize_t Receive(Worker& w, char* buffer, size_t size) {
+    iovec io {buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)];
+    msghdr message {};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(w.fd, &message, MSG_CMSG_CLOEXEC);
+    if (n < 0) return n;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i) {
+            int received = -1;
+            std::memcpy(&received, CMSG_DATA(c) + i * sizeof(int), sizeof received);
+            w.fds.push_back(received);
+        }
+    }
+    return n;
+}
+
 // The worker's life: take a task index, run it, send back its length-framed
 // result, until the parent closes its end.
 [[noreturn]] void WorkerLoop(int fd, const PoolTask& task) {
     for (;;) {
         uint64_t index = 0;
         if (!ReceiveAll(fd, &index, sizeof index)) _exit(0);
-        std::string result = task(static_cast<size_t>(index));
-        const uint64_t size = result.size();
-        if (!SendAll(fd, &size, sizeof size) || !SendAll(fd, result.data(), result.size())) _exit(0);
+        PoolResult result = task(static_cast<size_t>(index));
+        const FrameHeader header{result.bytes.size(), result.fd >= 0 ? 1u : 0u};
+        const bool sent = SendHeader(fd, header, result.fd) && SendAll(fd, result.bytes.data(), result.bytes.size());
+        if (result.fd >= 0) close(result.fd);
+        if (!sent) _exit(0);
     }
 }
 
@@ -117,13 +174,14 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
         w.fd = ends[0];
         w.held.clear();
         w.pending.clear();
+        w.fds.clear();
         return true;
     };
     auto stop = [&](Worker& w) {
         if (w.fd >= 0) close(w.fd);
         w.fd = -1;
     };
-    auto finish = [&](size_t index, std::optional<std::string> result, const std::string& lost) {
+    auto finish = [&](size_t index, std::optional<PoolResult> result, const std::string& lost) {
         ++finished;
         done(index, std::move(result), lost);
     };
@@ -142,6 +200,8 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
             finish(lostTask, std::nullopt, why);
         }
         w.pending.clear();
+        for (int orphan : w.fds) close(orphan);
+        w.fds.clear();
     };
     // Keeps worker w's queue full: the task it runs and the next one, so it
     // never waits while the parent is busy. A worker that cannot take a task
@@ -188,7 +248,7 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
             const auto found = std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == w.fd; });
             if (found == fds.end() || found->revents == 0) continue;
             char buffer[65536];
-            const ssize_t n = recv(w.fd, buffer, sizeof buffer, 0);
+            const ssize_t n = Receive(w, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 bury(w);
@@ -199,12 +259,18 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
             // Every whole result received, in the order the tasks were handed.
             size_t used = 0;
             while (!w.held.empty()) {
-                uint64_t size = 0;
-                if (w.pending.size() - used < sizeof size) break;
-                std::memcpy(&size, w.pending.data() + used, sizeof size);
-                if (w.pending.size() - used - sizeof size < size) break;
-                std::string result = w.pending.substr(used + sizeof size, static_cast<size_t>(size));
-                used += sizeof size + static_cast<size_t>(size);
+                FrameHeader header;
+                if (w.pending.size() - used < sizeof header) break;
+                std::memcpy(&header, w.pending.data() + used, sizeof header);
+                if (w.pending.size() - used - sizeof header < header.size) break;
+                if (header.hasFd != 0 && w.fds.empty()) break;  // its descriptor is still on the way
+                PoolResult result;
+                result.bytes = w.pending.substr(used + sizeof header, static_cast<size_t>(header.size));
+                if (header.hasFd != 0) {
+                    result.fd = w.fds.front();
+                    w.fds.pop_front();
+                }
+                used += sizeof header + static_cast<size_t>(header.size);
                 const size_t doneTask = w.held.front();
                 w.held.pop_front();
                 finish(doneTask, std::move(result), {});

@@ -11,11 +11,18 @@
 
 namespace vwks::tool {
 
-// Runs in a worker: does task index and returns its result as bytes.
-using PoolTask = std::function<std::string(size_t index)>;
+// A task's result: its bytes, and a descriptor it hands to the parent
+// (-1: none), which the worker closes once sent.
+struct PoolResult {
+    std::string bytes;
+    int fd = -1;
+};
+
+// Runs in a worker: does task index and returns its result.
+using PoolTask = std::function<PoolResult(size_t index)>;
 // Runs in the parent, in the order tasks finish: the task's result, or none
-// and why it was lost.
-using PoolDone = std::function<void(size_t index, std::optional<std::string> result, const std::string& lost)>;
+// and why it was lost. A descriptor that came with it is the callee's to close.
+using PoolDone = std::function<void(size_t index, std::optional<PoolResult> result, const std::string& lost)>;
 
 // Runs in the parent whenever it would wait for a result, and once at the
 // end: does what was held back and returns how long to wait, in
