@@ -31,24 +31,26 @@ void Conversion::Services::Install(uint8_t* table) {
     slot(VWKS_HS_DIGITS, static_cast<VwksDigits>(&Digits));
 }
 
+// A call that named another conversion's handle or DriverBlock: a violation,
+// kept out of the way of the calls that do not.
+[[gnu::noinline, gnu::cold]] Conversion* Conversion::Services::Foreign(Conversion* c,
+                                                                      const char* what) {
+    c->Violation(what);
+    return nullptr;
+}
+
 // The active conversion, if the handle is its own.
-Conversion* Conversion::Services::ForHandle(uint64_t handle) {
+inline Conversion* Conversion::Services::ForHandle(uint64_t handle) {
     Conversion* c = active_;
-    if (c == nullptr) return nullptr;
-    if (handle != c->handle_) {
-        c->Violation("file service called with an unknown handle");
-        return nullptr;
-    }
+    if (c != nullptr && handle != c->handle_) [[unlikely]]
+        return Foreign(c, "file service called with an unknown handle");
     return c;
 }
 
-Conversion* Conversion::Services::ForDriverBlock(uint8_t* driverBlock) {
+inline Conversion* Conversion::Services::ForDriverBlock(uint8_t* driverBlock) {
     Conversion* c = active_;
-    if (c == nullptr) return nullptr;
-    if (driverBlock != c->driverBlock_) {
-        c->Violation("service called with a foreign DriverBlock");
-        return nullptr;
-    }
+    if (c != nullptr && driverBlock != c->driverBlock_) [[unlikely]]
+        return Foreign(c, "service called with a foreign DriverBlock");
     return c;
 }
 
@@ -151,6 +153,10 @@ uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
     if (c == nullptr) return kReplacementCharacter;
     ++c->counts_.characters;
     if (c->settings_.keepCharacterCodes) c->characterCodes_.push_back(code);
+    // A single-byte code of the page the table was filled for comes from it.
+    if (code <= 0xFF && c->byteCharactersFilled_ &&
+        c->byteCharactersPage_ == Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE))
+        return c->byteCharacters_[code];
     return c->CharacterFor(code);
 }
 

@@ -17,6 +17,7 @@ struct Conversion::Services {
     // foreign one is a violation.
     static Conversion* ForHandle(uint64_t handle);
     static Conversion* ForDriverBlock(uint8_t* driverBlock);
+    static Conversion* Foreign(Conversion* c, const char* what);
 
     static uint16_t GetPosition(uint64_t handle, uint32_t* out, uint16_t mode);
     static uint16_t SetPosition(uint64_t handle, uint32_t position, uint16_t mode);
