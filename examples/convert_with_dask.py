@@ -148,7 +148,7 @@ def main(argv=None):
         client = Client(args.scheduler, security=security)
     else:
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
-                               host="127.0.0.1", dashboard_address=None)
+                               host="127.0.0.1", dashboard_address="127.0.0.1:0")
         client = Client(cluster)
     busy = {w["id"]: w["nthreads"] for w in client.scheduler_info()["workers"].values() if w["nthreads"] > 1}
     if busy:

@@ -83,7 +83,7 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
     from distributed import LocalCluster
 
     with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
-                      dashboard_address=None) as cluster:
+                      dashboard_address="127.0.0.1:0") as cluster:
         done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "csv")
     assert done.returncode == 1, done.stderr
     records = manifest(tmp_path / "out" / "manifest.jsonl")
