@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <unordered_map>
 
 #include <xlsxwriter.h>
 
@@ -86,6 +87,44 @@ struct Style {
         return k;
     }
 };
+
+// What picks a cell's format, as a small key for the cell path: the inputs
+// of its number format (the format word, the template the text shows, and
+// what makes it the nearest or none) and of its style.
+struct StyleKey {
+    uint16_t word = 0;
+    int8_t dateTemplate = -1;
+    uint8_t numberBits = 0;  // NUMBER_* below
+    int32_t font = -1;
+    uint32_t colour = UINT32_MAX, shading = UINT32_MAX;  // RGB; UINT32_MAX: none
+    std::array<uint8_t, 4> borders{};
+    uint8_t align = 0;
+    bool locked = true;
+    bool operator==(const StyleKey&) const = default;
+};
+constexpr uint8_t NUMBER_VALUE = 1, NUMBER_HIDDEN = 2, NUMBER_BAR = 4, NUMBER_DAYLESS = 8, NUMBER_NO_DATE = 16;
+
+struct StyleKeyHash {
+    size_t operator()(const StyleKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(k.word);
+        mix(static_cast<uint8_t>(k.dateTemplate));
+        mix(k.numberBits);
+        mix(static_cast<uint32_t>(k.font));
+        mix(k.colour);
+        mix(k.shading);
+        for (uint8_t b : k.borders) mix(b);
+        mix(k.align);
+        mix(k.locked);
+        return static_cast<size_t>(h);
+    }
+};
+
+uint32_t RgbOf(const std::optional<Colour>& c) {
+    if (!c) return UINT32_MAX;
+    return (static_cast<uint32_t>(c->red) << 16) | (static_cast<uint32_t>(c->green) << 8) | c->blue;
+}
 
 std::string SheetCell(const std::string& sheet, uint32_t row, uint32_t col) {
     return sheet + "!" + CellName(col, row);
@@ -241,7 +280,14 @@ public:
         const Table& table = doc.tables[s.table];
         const lxw_row_t sheetRow = static_cast<lxw_row_t>(doc.originRow + row.index);
         bounds_.rowCount = std::max<int64_t>(bounds_.rowCount, static_cast<int64_t>(row.index) + 1);
-        Check(worksheet_set_row(s.worksheet, sheetRow, PointsOf(row.height), nullptr));
+        // The first row's height is the sheet's default; only rows of
+        // another height carry their own.
+        if (!s.defaultHeight) {
+            s.defaultHeight = row.height;
+            worksheet_set_default_row(s.worksheet, PointsOf(row.height), LXW_FALSE);
+        }
+        if (row.height != *s.defaultHeight)
+            Check(worksheet_set_row(s.worksheet, sheetRow, PointsOf(row.height), nullptr));
         if (row.breakBefore && sheetRow > 0) s.breaks.push_back(sheetRow);
 
         // What formulas of this row may rely on: the cells of this row and
@@ -249,14 +295,17 @@ public:
         const size_t base = static_cast<size_t>(row.index) * columns_;
         if (trust_.size() < base + columns_) trust_.resize(base + columns_, CellTrust::Unknown);
         for (size_t c = 0; c < columns_; ++c) trust_[base + c] = CellTrust::Same;
-        for (const Cell& cell : row.cells) {
-            if (cell.column < columns_ && TrustOf(cell) == CellTrust::Differs) trust_[base + cell.column] = CellTrust::Differs;
+        plans_.resize(row.cells.size());
+        for (size_t i = 0; i < row.cells.size(); ++i) {
+            const Cell& cell = row.cells[i];
+            plans_[i] = PlanOf(cell);
+            if (cell.column < columns_ && plans_[i].trust == CellTrust::Differs) trust_[base + cell.column] = CellTrust::Differs;
         }
 
         for (size_t i = 0; i < row.cells.size(); ++i) {
             const Cell& cell = row.cells[i];
             const size_t nextColumn = i + 1 < row.cells.size() ? row.cells[i + 1].column : SIZE_MAX;
-            WriteCell(doc, table, s, row, cell, nextColumn);
+            WriteCell(doc, table, s, row, cell, plans_[i], nextColumn);
         }
     }
 
@@ -292,6 +341,7 @@ private:
         lxw_worksheet* worksheet = nullptr;
         std::vector<lxw_row_t> breaks;
         bool protectedCells = false;
+        std::optional<uint16_t> defaultHeight;  // host units, from the first row
     };
     struct Defined {
         std::string name;
@@ -312,16 +362,42 @@ private:
         return out;
     }
 
-    // Whether the workbook holds a cell's value as the worksheet computes with it.
-    CellTrust TrustOf(const Cell& cell) const {
-        if (!cell.value) return cell.text.empty() && !cell.hasFormula ? CellTrust::Same : CellTrust::Differs;
-        if (!std::isfinite(*cell.value)) return CellTrust::Differs;
-        if (auto t = FindDateTemplate(cell.format.word, cell.text)) {
-            auto serial = SerialOfValue(*cell.value, *t);
-            if (!serial || *serial != WorksheetValue(*cell.value, *t) || !KeptWhole(*serial)) return CellTrust::Differs;
-            return CellTrust::Same;
+    // How a cell's value goes into the workbook, and whether the workbook
+    // then holds the value the worksheet computes with.
+    struct CellPlan {
+        std::optional<double> number;        // what the workbook holds
+        std::optional<double> computedWith;  // what the worksheet computes with
+        std::optional<DateTemplate> date;
+        bool noDate = false;                 // a date or time the workbook cannot show
+        bool notNumber = false;              // a value that is not a number
+        bool cut = false;                    // a number the writer keeps to 16 digits
+        CellTrust trust = CellTrust::Same;
+    };
+
+    CellPlan PlanOf(const Cell& cell) const {
+        CellPlan plan;
+        if (!cell.value) {
+            plan.trust = cell.text.empty() && !cell.hasFormula ? CellTrust::Same : CellTrust::Differs;
+            return plan;
         }
-        return KeptWhole(*cell.value) ? CellTrust::Same : CellTrust::Differs;
+        if (!std::isfinite(*cell.value)) {
+            plan.notNumber = true;
+            plan.trust = CellTrust::Differs;
+            return plan;
+        }
+        plan.number = plan.computedWith = *cell.value;
+        plan.date = FindDateTemplate(cell.format.word, cell.text);
+        if (plan.date) {
+            plan.computedWith = WorksheetValue(*cell.value, *plan.date);
+            plan.number = SerialOfValue(*cell.value, *plan.date);
+            if (!plan.number) {
+                plan.number = plan.computedWith;
+                plan.noDate = true;
+            }
+        }
+        plan.cut = !KeptWhole(*plan.number);
+        if (plan.cut || *plan.number != *plan.computedWith) plan.trust = CellTrust::Differs;
+        return plan;
     }
 
     // The value a worksheet formula computes with: a date template's cell
@@ -443,44 +519,62 @@ private:
         return true;
     }
 
+    StyleKey KeyOf(const Table& table, const Cell& cell, const CellPlan& plan) const {
+        StyleKey k;
+        k.word = cell.format.word;
+        if (plan.date) k.dateTemplate = static_cast<int8_t>(*plan.date);
+        if (cell.value) {
+            k.numberBits |= NUMBER_VALUE;
+            if (cell.hidden) k.numberBits |= NUMBER_HIDDEN;
+            if (IsBarText(cell.text)) k.numberBits |= NUMBER_BAR;
+            if (*cell.value >= 0 && *cell.value < 1) k.numberBits |= NUMBER_DAYLESS;
+            if (plan.noDate) k.numberBits |= NUMBER_NO_DATE;
+        }
+        k.font = cell.font >= 0 ? cell.font : table.font;
+        k.colour = RgbOf(cell.colour);
+        k.shading = RgbOf(cell.shading);
+        for (size_t side = 0; side < 4; ++side) k.borders[side] = static_cast<uint8_t>(cell.edges[side].line | (cell.edges[side].fromAttributes ? 0x80 : 0));
+        k.align = static_cast<uint8_t>(cell.alignment | (cell.span > 1 ? 0x80 : 0));
+        k.locked = cell.isProtected;
+        return k;
+    }
+
     void WriteCell(const Document& doc, const Table& table, Sheet& s, const Row& row, const Cell& cell,
-                   size_t nextColumn) {
+                   const CellPlan& plan, size_t nextColumn) {
         const lxw_row_t r = static_cast<lxw_row_t>(doc.originRow + row.index);
         const lxw_col_t c = static_cast<lxw_col_t>(doc.originCol + cell.column);
-        const std::string where = SheetCell(s.quoted, r, c);
+        auto where = [&s, r, c]() { return SheetCell(s.quoted, r, c); };
         if (cell.isProtected) s.protectedCells = true;
-        Style style = StyleOf(doc, table, cell);
 
-        // The value as the workbook holds it, and its number format.
-        std::optional<double> number, computedWith;
-        if (cell.value) {
-            const NumberFormat nf = NumberFormatFor(cell);
-            style.numberFormat = nf.code;
-            number = computedWith = *cell.value;
-            if (!std::isfinite(*cell.value)) {
-                number.reset();
-                notNumber_.Add(where);
-            } else if (auto t = FindDateTemplate(cell.format.word, cell.text)) {
-                computedWith = WorksheetValue(*cell.value, *t);
-                number = SerialOfValue(*cell.value, *t);
-                if (!number) {
-                    number = WorksheetValue(*cell.value, *t);
-                    style.numberFormat = "General";
-                    noDate_.Add(where);
-                }
+        // The format, from the cache of the keys met so far.
+        const StyleKey key = KeyOf(table, cell, plan);
+        auto found = styleCache_.find(key);
+        if (found == styleCache_.end()) {
+            CachedStyle entry;
+            entry.style = StyleOf(doc, table, cell);
+            if (cell.value) {
+                entry.number = NumberFormatFor(cell);
+                if (plan.noDate) entry.number = NumberFormat{"General", true, ""};
+                entry.style.numberFormat = entry.number.code;
             }
-            if (!nf.exact && number) nearest_.Add(where + " (" + nf.nearestWhy + ")");
-            if (number && !KeptWhole(*number)) rounded_.Add(where);
+            entry.spanBorders = entry.style.borders;
+            if (entry.style.align == LXW_ALIGN_CENTER_ACROSS) entry.style.borders[EDGE_RIGHT] = LXW_BORDER_NONE;
+            entry.format = FormatFor(doc, entry.style);
+            found = styleCache_.emplace(key, std::move(entry)).first;
         }
+        const CachedStyle& cached = found->second;
+        lxw_format* format = cached.format;
 
-        const bool centredSpan = style.align == LXW_ALIGN_CENTER_ACROSS;
-        std::array<uint8_t, 4> spanBorders = style.borders;
-        if (centredSpan) style.borders[EDGE_RIGHT] = LXW_BORDER_NONE;
-        lxw_format* format = FormatFor(doc, style);
+        if (plan.notNumber) notNumber_.Add(where());
+        if (plan.noDate) noDate_.Add(where());
+        if (plan.number && !cached.number.exact) nearest_.Add(where() + " (" + cached.number.nearestWhy + ")");
+        if (plan.cut) rounded_.Add(where());
+        const std::optional<double>& number = plan.number;
+        const bool centredSpan = cached.style.align == LXW_ALIGN_CENTER_ACROSS;
 
         if (cell.hasFormula) {
-            WriteFormula(doc, s, cell, r, c, number && number == computedWith ? number : std::nullopt, number, format,
-                         where);
+            WriteFormula(doc, s, cell, r, c, number && number == plan.computedWith ? number : std::nullopt, number,
+                         format, where());
         } else if (number) {
             Check(worksheet_write_number(s.worksheet, r, c, *number, format));
         } else if (!cell.text.empty()) {
@@ -494,7 +588,8 @@ private:
         if (centredSpan) {
             const size_t last = std::min<size_t>({static_cast<size_t>(cell.column) + cell.span, nextColumn,
                                                   table.columns.size()});
-            Style covered = style;
+            const std::array<uint8_t, 4>& spanBorders = cached.spanBorders;
+            Style covered = cached.style;
             covered.borders[EDGE_LEFT] = LXW_BORDER_NONE;
             for (size_t k = static_cast<size_t>(cell.column) + 1; k < last; ++k) {
                 if (k + 1 == last) covered.borders[EDGE_RIGHT] = spanBorders[EDGE_RIGHT];
@@ -660,6 +755,14 @@ private:
     XlsxReport report_;
     std::vector<Sheet> sheets_;
     std::map<std::string, lxw_format*> formats_;
+    struct CachedStyle {
+        Style style;                       // as the cell's format holds it
+        NumberFormat number;
+        std::array<uint8_t, 4> spanBorders{};  // a centred span's edges, its right one included
+        lxw_format* format = nullptr;
+    };
+    std::unordered_map<StyleKey, CachedStyle, StyleKeyHash> styleCache_;
+    std::vector<CellPlan> plans_;
     std::map<std::string, Defined> definedNames_;  // by the range's own name
     SheetNamer sheetNamer_;
     DefinedNamer definedNamer_;

@@ -112,6 +112,12 @@ def date_text(value, code):
     }[code]
 
 
+def row_height(ws, row):
+    """A row's height in points: its own, else the sheet's default."""
+    own = ws.row_dimensions[row].height
+    return own if own is not None else ws.sheet_format.defaultRowHeight
+
+
 def number_of(value):
     if isinstance(value, bool):
         return None
@@ -228,7 +234,7 @@ def test_v1_layout_and_page_setup(v1):
         # 96 pixels to the inch, 7 to a character and 5 of padding.
         pixels = round(column["width"] * 96 / 1200)
         assert ws.column_dimensions[column["letter"]].width == pytest.approx(pixels / 7, abs=0.01)
-    assert ws.row_dimensions[1].height == pytest.approx(216 * 72 / 1200)
+    assert row_height(ws, 1) == pytest.approx(216 * 72 / 1200)
     assert ws.sheet_view.showGridLines is not False
     assert ws.page_setup.orientation == "landscape"
     margins = v1.doc["page_setup"]["margins"]
@@ -267,7 +273,7 @@ def test_v2_pages(v2):
     ws = v2.sheet(0)
     assert ws.column_dimensions["E"].hidden
     for row in v2.doc["tables"][0]["rows"]:
-        assert ws.row_dimensions[row["sheet_row"]].height == pytest.approx(row["height"] * 72 / 1200)
+        assert row_height(ws, row["sheet_row"]) == pytest.approx(row["height"] * 72 / 1200)
     assert ws["A2"].fill.fill_type == "solid" and ws["A2"].fill.fgColor.rgb.endswith("BFBFBF")
     # A title centred over three columns: centre-across-selection, nothing merged.
     assert [ws[a].alignment.horizontal for a in ("A1", "B1", "C1")] == ["centerContinuous"] * 3
@@ -291,8 +297,8 @@ def test_generated_page_names(generated, folder):
     # Taken, refused characters, the same name again, no name, a name the workbook keeps for itself.
     assert conv.values.sheetnames == ["Budget 2026", "Page 2", "Page 3", "Page 4", "Page 5", "Page 6"]
     assert conv.sheet(1).column_dimensions["C"].hidden
-    assert conv.sheet(2).row_dimensions[2].height == pytest.approx(conv.doc["tables"][2]["rows"][1]["height"] * 72 / 1200)
-    assert conv.sheet(2).row_dimensions[2].height != conv.sheet(2).row_dimensions[1].height
+    assert row_height(conv.sheet(2), 2) == pytest.approx(conv.doc["tables"][2]["rows"][1]["height"] * 72 / 1200)
+    assert row_height(conv.sheet(2), 2) != row_height(conv.sheet(2), 1)
     names = {n.name: n.attr_text for n in conv.formulas.defined_names.definedName}
     assert names == {"BUDGET": "'Page 3'!$B$2:$B$4", "_A1": "'Budget 2026'!$A$1"}
     check_values(conv)
