@@ -302,3 +302,12 @@ def test_generated_page_names(generated, folder):
     names = {n.name: n.attr_text for n in conv.formulas.defined_names.definedName}
     assert names == {"BUDGET": "'Page 3'!$B$2:$B$4", "_A1": "'Budget 2026'!$A$1"}
     check_values(conv)
+
+
+def test_a_workbook_that_cannot_be_written_leaves_no_file(tmp_path):
+    target = str(tmp_path / "out.xlsx")
+    env = dict(os.environ, TMPDIR=str(tmp_path / "missing"))
+    result = subprocess.run([VWKS, "convert", os.path.join(SAMPLES, "sample-v1.wks"), "-o", target],
+                            capture_output=True, text=True, env=env)
+    assert result.returncode != 0 and "temporary file for the workbook" in result.stderr
+    assert os.listdir(tmp_path) == []
