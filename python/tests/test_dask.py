@@ -62,7 +62,7 @@ def test_a_local_cluster_of_two_converts_as_the_command_does(tmp_path, archive, 
     assert statuses == {
         "sample-v1.wks": "converted", "sample-v2.wks": "converted", "damaged.wks": "failed",
         "notes.txt": "skipped", "generated/deeper/no-extension": "converted",
-        **{"generated/%s.wks" % n: "converted" for n in ("numbers", "labels", "formulas", "styles", "sparse")}}
+        **{"generated/%s.wks" % n: "converted" for n in ("numbers", "labels", "formulas", "styles", "sparse", "wide")}}
     for name, record in got.items():
         other = want[name]
         assert list(record) == list(other), name
@@ -87,6 +87,6 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
         done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "csv")
     assert done.returncode == 1, done.stderr
     records = manifest(tmp_path / "out" / "manifest.jsonl")
-    assert sum(r["status"] == "converted" for r in records.values()) == 8
+    assert sum(r["status"] == "converted" for r in records.values()) == 9
     assert (tmp_path / "out" / "generated" / "styles.csv").read_bytes() == \
         run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv").stdout

@@ -2,7 +2,10 @@
 samples and of generated sheets, from a path and from bytes."""
 
 import math
+import os
+import subprocess
 import threading
+import time
 
 import pytest
 
@@ -139,3 +142,33 @@ def test_threads_reading_at_once_each_get_their_own_book(sheets):
     assert len(results) == 24
     for name, json in results.values():
         assert json == expected[name], name
+
+
+def test_warnings_are_the_commands(sheets):
+    for name, options, args in [("wide", {"columns": 32}, ["--columns", "32"]), ("sample-v1", {}, [])]:
+        book = vwks.read(sheets[name], **options)
+        said = run_tool("convert", sheets[name], "--to", "csv", *args).stderr.decode()
+        assert ["vwks: %s: warning: %s" % (sheets[name], w) for w in book.warnings] == said.splitlines(), name
+    assert vwks.read(sheets["wide"], columns=32).warnings
+
+
+def test_a_read_lets_other_threads_run(tmp_path):
+    subprocess.run([os.environ["VWKS_MAKE_SHEETS"], str(tmp_path), "--large"], check=True)
+    span, ticks = [], []
+
+    def reader():
+        span.append(time.perf_counter())
+        vwks.read(tmp_path / "large.wks")
+        span.append(time.perf_counter())
+
+    thread = threading.Thread(target=reader)
+    thread.start()
+    while thread.is_alive():
+        ticks.append(time.perf_counter())
+        sum(range(200))
+    thread.join()
+    start, end = span
+    middle = (start + (end - start) * 0.2, end - (end - start) * 0.2)
+    # With the GIL held for the whole conversion this thread could not have
+    # run at all in the middle of it.
+    assert sum(middle[0] < t < middle[1] for t in ticks) > 10, (end - start, len(ticks))
