@@ -55,8 +55,9 @@ VWKS_API std::vector<std::string> Convert(const std::string& input, const ReadOp
 // failure leaves an earlier file as it was. An output that is the input
 // itself is refused (EXIT_USAGE). No format in options: from output's
 // extension. Returns the warnings of the reading.
-VWKS_API std::vector<std::string> ConvertFile(const std::string& input, const std::string& output, const ReadOptions& read = {},
-                          std::optional<WriteOptions> write = std::nullopt);
+VWKS_API std::vector<std::string> ConvertFile(const std::string& input, const std::string& output,
+                                              const ReadOptions& read = {},
+                                              std::optional<WriteOptions> write = std::nullopt);
 
 // Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,
 // when set, stands for now.

@@ -33,6 +33,8 @@ def test_each_failure_is_the_commands(tmp_path, sheets, damaged):
 def test_wrong_arguments_are_usage_errors(sheets):
     path = sheets["sample-v1"]
     for call in (lambda: vwks.read(path, columns=33), lambda: vwks.read(path, range=1.5),
+                 lambda: vwks.read(path, columns=-5), lambda: vwks.read(path, codepage=-1),
+                 lambda: vwks.identify(path, codepage=70000), lambda: vwks.convert(path, "x.csv", page=0),
                  lambda: vwks.read(42), lambda: vwks.convert(path, path.with_suffix(".xyz")),
                  lambda: vwks.convert(path, "out.html", to="pdf"),
                  lambda: vwks.read(path).pages[0].cell("B")):

@@ -46,6 +46,15 @@ def _range_text(range):
     return str(range)
 
 
+def _options(codepage, range, columns, formulas):
+    """The reading options, checked as the command checks its own."""
+    if isinstance(codepage, bool) or not isinstance(codepage, int) or not 1 <= codepage <= 65535:
+        raise UsageError("codepage is a code page number from 1 to 65535, not %r" % (codepage,))
+    if isinstance(columns, bool) or columns not in (32, 50, 64):
+        raise UsageError("the column limit is 32, 50 or 64, not %r" % (columns,))
+    return codepage, _range_text(range), columns, bool(formulas)
+
+
 def _path(source):
     try:
         return _os.fsdecode(_os.fspath(source))
@@ -54,9 +63,10 @@ def _path(source):
 
 
 def read(source, *, codepage=437, range=None, columns=64, formulas=True):
+    options = _options(codepage, range, columns, formulas)
     if isinstance(source, (bytes, bytearray, memoryview)):
-        return _vwks._read_bytes(bytes(source), "", codepage, _range_text(range), columns, formulas)
-    return _vwks._read_path(_path(source), codepage, _range_text(range), columns, formulas)
+        return _vwks._read_bytes(bytes(source), "", *options)
+    return _vwks._read_path(_path(source), *options)
 
 
 read.__doc__ = """Read a worksheet into a Book.
@@ -81,11 +91,15 @@ def identify(path, *, codepage=437):
     when it converts). A quick pass over the file's records: no conversion.
     Raises NotReadableError only when the file cannot be read at all.
     """
-    return _vwks._identify(_path(path), codepage)
+    return _vwks._identify(_path(path), _options(codepage, None, 64, True)[0])
 
 
 def convert(input, output, *, to=None, page=None, codepage=437, range=None, columns=64, formulas=True):
-    return _vwks._convert(_path(input), _path(output), to, page, codepage, _range_text(range), columns, formulas)
+    if page is not None and (isinstance(page, bool) or not isinstance(page, int) or page < 1):
+        raise UsageError("page is a page number from 1, not %r" % (page,))
+    if to is not None and to not in formats():
+        raise UsageError("no output format %r: one of %s" % (to, ", ".join(formats())))
+    return _vwks._convert(_path(input), _path(output), to, page, *_options(codepage, range, columns, formulas))
 
 
 convert.__doc__ = """Convert a worksheet into a file, as `vwks convert INPUT -o OUTPUT` does.
