@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <map>
-#include <ranges>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -172,9 +171,8 @@ TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
     ASSERT_EQ(done.size(), 5u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(Exists(out + "/f" + std::to_string(i) + ".csv"), i < 5) << i;
     for (const nlohmann::json& rec : done) EXPECT_EQ(rec["status"], "converted");
-    for (const std::string& name : std::filesystem::directory_iterator(out) | std::views::transform([](const auto& e) {
-                                       return e.path().filename().string();
-                                   })) {
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
         EXPECT_EQ(name.find(".vwks-"), std::string::npos) << name;  // no temporary file left
     }
 
