@@ -92,6 +92,32 @@ doc::RangeRef RangeOf(const host::RangeBounds& r) {
 
 std::string DescribeRange(const host::RangeBounds& r, bool withPages) { return doc::RangeText(RangeOf(r), withPages); }
 
+bool IsStandardInput(const std::string& path) { return path == "-" || path == "/dev/stdin"; }
+
+namespace {
+
+// Standard input read whole, up to bound bytes; the reason on failure.
+std::optional<std::vector<uint8_t>> ReadStandardInput(uint64_t bound, std::string& error) {
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot read standard input: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) return bytes;
+        if (static_cast<uint64_t>(n) > bound - std::min<uint64_t>(bound, bytes.size())) {
+            error = "standard input holds more than --max-input (" + std::to_string(bound) + " bytes)";
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+}
+
+}  // namespace
+
 Session::Session(std::string path, const HostOptions& options) : path_(std::move(path)), options_(options) {}
 
 Session::Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options)
@@ -100,13 +126,25 @@ Session::Session(std::vector<uint8_t> bytes, std::string name, const HostOptions
 std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     uint8_t first[6] = {};
     ssize_t got = 0;
+    if (!bytes_ && IsStandardInput(path_)) {
+        std::string error;
+        bytes_ = ReadStandardInput(options_.maxInput, error);
+        if (!bytes_) return Failure{EXIT_NOT_READABLE, error};
+        path_ = "stdin";
+    }
     if (bytes_) {
         got = static_cast<ssize_t>(std::min(bytes_->size(), sizeof first));
         std::memcpy(first, bytes_->data(), static_cast<size_t>(got));
     } else {
-        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
+        // What the path is comes first: a FIFO or a device would block an
+        // open for reading, or never end.
         struct stat info {};
+        if (stat(path_.c_str(), &info) != 0) {
+            return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
+        }
+        if (!S_ISREG(info.st_mode)) return Failure{EXIT_NOT_READABLE, "cannot read: not a regular file"};
+        const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
         if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             close(fd);
             return Failure{EXIT_NOT_READABLE, "cannot read: not a regular file"};
@@ -134,8 +172,8 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     PinFilter(settings.filterPath);
     conversion_ = std::make_unique<host::Conversion>(settings);
     if (bytes_) {
-        conversion_->SetInputBytes(std::move(*bytes_));
-        bytes_.reset();
+        // A copy: the bytes stay for the check of what the conversion lost.
+        conversion_->SetInputBytes(*bytes_);
     } else if (!conversion_->SetInputFile(path_)) {
         return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
     }

@@ -21,7 +21,11 @@ struct HostOptions {
     bool formulas = true;
     std::string filterPath;            // empty: the installed or built filter
     uint32_t failAllocation = 0;       // the host refuses its nth memory request (0: never)
+    uint64_t maxInput = 256ull << 20;  // the most read from standard input (path "-")
 };
+
+// Whether a path names standard input: "-" or /dev/stdin.
+bool IsStandardInput(const std::string& path);
 
 struct Failure {
     ExitCode code = EXIT_SEVERAL;
@@ -43,6 +47,10 @@ void PinFilter(const std::string& path);
 
 class Session {
 public:
+    // The file at path; "-" (or /dev/stdin) reads standard input, at most
+    // options.maxInput bytes, and names it "stdin". A path that is not a
+    // regular file (a folder, a FIFO, a device, a socket) is refused without
+    // being opened for reading.
     Session(std::string path, const HostOptions& options);
     // A worksheet held in memory; name stands for its path in messages.
     Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options);

@@ -1,15 +1,19 @@
 // vwks: converts worksheets of the Vorlan DOS worksheet format to HTML, JSON,
 // CSV and text, lists their named ranges and dumps the filter's records.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <set>
 
 #include <CLI/CLI.hpp>
 
+#include "api/output_file.h"
+#include "tool/arguments.h"
 #include "tool/batch.h"
 #include "tool/convert.h"
-#include "api/output_file.h"
 #include "tool/identify.h"
 #include "tool/recursive.h"
 
@@ -21,6 +25,7 @@ namespace vwks::tool {
 namespace {
 
 std::string StemOf(const std::string& path) {
+    if (api::IsStandardInput(path)) return "stdin";
     const size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find_last_of('.');
@@ -33,13 +38,21 @@ int Usage(const std::string& message) {
     return EXIT_USAGE;
 }
 
-void AddHostOptions(CLI::App* cmd, HostOptions& host) {
-    cmd->add_option("--codepage", host.codePage, help::CODEPAGE)
-        ->default_val(437)
-        ->check(CLI::Range(1, 65535));
+// The options every subcommand shares; the code page and the input bound
+// are read as text and checked after the parse (CheckHostOptions).
+struct HostText {
+    std::string codePage = "437";
+    std::string maxInput;
+};
+
+void AddHostOptions(CLI::App* cmd, HostOptions& host, HostText& text) {
+    cmd->add_option("--codepage", text.codePage, help::CODEPAGE)->default_str("437");
     cmd->add_option("--format-id", host.formatId,
                     help::FORMAT_ID)
         ->check(CLI::IsMember({836, 837, 838}));
+    cmd->add_option("--max-input", text.maxInput,
+                    "Largest worksheet read from standard input (FILE \"-\"), in bytes; K, M, G suffixes "
+                    "(default 256M)");
     cmd->add_option("--filter", host.filterPath, "The filter library to load (default: $VWKS_FILTER, "
                                                  "else the installed one)")
         ->group("Advanced");
@@ -48,9 +61,91 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host) {
         ->group("Advanced");
 }
 
+std::optional<std::string> CheckHostOptions(HostOptions& host, const HostText& text) {
+    std::string error;
+    const std::optional<uint16_t> page = ParseCodePage(text.codePage, error);
+    if (!page) return error;
+    host.codePage = *page;
+    if (!text.maxInput.empty()) {
+        const std::optional<uint64_t> bound = ParseSize(text.maxInput, "--max-input", error);
+        if (!bound) return error;
+        host.maxInput = *bound;
+    }
+    return std::nullopt;
+}
+
+// The byte bound of --max-output, checked; the default when not given.
+std::optional<std::string> CheckMaxOutput(const std::string& text, uint64_t& bound) {
+    if (text.empty()) return std::nullopt;
+    std::string error;
+    const std::optional<uint64_t> n = ParseSize(text, "--max-output", error);
+    if (!n) return error;
+    bound = *n;
+    return std::nullopt;
+}
+
+// What an output path is, for choosing its format and for the checks below.
+bool IsSpecialFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// An output that is an input would be lost the moment it is written: each
+// job's file, and standard output when a job writes there, against every
+// input, links followed. Refused before anything runs.
+std::optional<std::string> OutputIsAnInput(const std::vector<Job>& jobs) {
+    std::vector<std::string> inputs;
+    for (const Job& job : jobs) {
+        if (!api::IsStandardInput(job.input)) inputs.push_back(job.input);
+    }
+    for (const Job& job : jobs) {
+        const bool toStdout = job.output.empty() || job.output == "-";
+        for (const std::string& in : inputs) {
+            if (toStdout ? api::SameFileAsDescriptor(in, STDOUT_FILENO) : api::SameFile(in, job.output)) {
+                return toStdout ? "standard output is the input " + in + " itself"
+                                : "the output " + job.output + " is the input " + in + " itself";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// A closed standard descriptor gets /dev/null, read-only: a file opened
+// later cannot take its number, and writes to a closed standard output still
+// fail as they should.
+void KeepStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
+// Every failure is one line and an exit code, memory refused included.
 int Main(int argc, char** argv) {
+    KeepStandardDescriptors();
+    api::RemoveTemporaryFilesOnSignals();
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("vwks: out of memory\n", stderr);
+        return EXIT_NO_MEMORY;
+    } catch (const std::exception& e) {
+        std::fputs(("vwks: internal error: " + OneLine(e.what()) + "\n").c_str(), stderr);
+        return EXIT_SEVERAL;
+    }
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"vwks " VWKS_VERSION ": converts Vorlan DOS worksheets (versions 1 and 2) to HTML, JSON, CSV "
                  "and text.\nExit codes: docs/exit-codes.md (installed in share/doc/vwks/; man vwks).", "vwks"};
     app.set_version_flag("--version", std::string("vwks ") + VWKS_VERSION + " (filter " + FindFilter() + ")");
@@ -62,7 +157,8 @@ int Main(int argc, char** argv) {
     std::vector<std::string> inputs;
     std::string output, outDir, to;
     std::string range;
-    size_t page = 0;
+    std::string pageText, maxOutputText;
+    HostText convertText;
     bool noFormulas = false, noGuard = false;
     unsigned jobs = 1;
     bool recursive = false, skipExisting = false, quiet = false;
@@ -77,7 +173,8 @@ int Main(int argc, char** argv) {
                                        "else text)")
         ->check(CLI::IsMember({"html", "json", "ndjson", "csv", "text", "xlsx"}));
     cmdConvert->add_option("--range", range, help::RANGE);
-    cmdConvert->add_option("--page", page, "The page to write as CSV, from 1 (default 1)")->check(CLI::PositiveNumber);
+    cmdConvert->add_option("--page", pageText,
+                           "The pages to write, from 1: 2, 1,3 or 2-4 (default: every page; CSV: page 1)");
     cmdConvert->add_option("--columns", convert.host.columns, help::COLUMNS)
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
@@ -87,10 +184,8 @@ int Main(int argc, char** argv) {
                          "conversion could not carry");
     cmdConvert->add_flag("--no-csv-guard", noGuard,
                          "Leave CSV label texts that begin with = + - @ as they are");
-    cmdConvert->add_option("--max-output", convert.maxOutput,
-                           help::MAX_OUTPUT)
-        ->transform(CLI::AsSizeValue(false))
-        ->default_val(DEFAULT_MAX_OUTPUT);
+    cmdConvert->add_option("--max-output", maxOutputText,
+                           "Largest output written, in bytes; K, M, G suffixes (default 256M)");
     cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, by that many worker processes")
         ->default_val(1)
         ->check(CLI::Range(1, 256));
@@ -103,10 +198,11 @@ int Main(int argc, char** argv) {
     cmdConvert->add_flag("--skip-existing", skipExisting,
                          "Skip an input whose output exists and is not older than it");
     cmdConvert->add_flag("-q,--quiet", quiet, "No progress line and no closing summary");
-    AddHostOptions(cmdConvert, convert.host);
+    AddHostOptions(cmdConvert, convert.host, convertText);
 
     // ---- identify -----------------------------------------------------------------
     HostOptions identifyHost;
+    HostText identifyText;
     std::vector<std::string> identifyInputs;
     bool identifyJson = false;
     unsigned identifyJobs = 1;
@@ -118,20 +214,25 @@ int Main(int argc, char** argv) {
     cmdIdentify->add_option("-j,--jobs", identifyJobs, "Files looked at at once, each in a worker process")
         ->default_val(1)
         ->check(CLI::Range(1, 256));
-    AddHostOptions(cmdIdentify, identifyHost);
+    AddHostOptions(cmdIdentify, identifyHost, identifyText);
 
     // ---- ranges -------------------------------------------------------------------
     HostOptions rangesHost;
-    std::string rangesInput;
+    HostText rangesText;
+    std::string rangesInput, rangesMaxOutput;
+    uint64_t rangesBound = DEFAULT_MAX_OUTPUT;
     bool rangesJson = false;
     CLI::App* cmdRanges = app.add_subcommand("ranges", "List a worksheet's named ranges");
     cmdRanges->add_option("FILE", rangesInput, "Worksheet file")->required();
     cmdRanges->add_flag("--json", rangesJson, "Write the list as JSON");
-    AddHostOptions(cmdRanges, rangesHost);
+    cmdRanges->add_option("--max-output", rangesMaxOutput,
+                          "Largest output written, in bytes; K, M, G suffixes (default 256M)");
+    AddHostOptions(cmdRanges, rangesHost, rangesText);
 
     // ---- dump ---------------------------------------------------------------------
     ConvertOptions dump;
-    std::string dumpInput, dumpOutput, dumpRange;
+    std::string dumpInput, dumpOutput, dumpRange, dumpMaxOutput;
+    HostText dumpText;
     bool dumpNoFormulas = false;
     CLI::App* cmdDump = app.add_subcommand("dump", "Write the filter's record stream, one JSON object a line");
     cmdDump->add_option("FILE", dumpInput, "Worksheet file")->required();
@@ -141,26 +242,40 @@ int Main(int argc, char** argv) {
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
     cmdDump->add_flag("--no-formulas", dumpNoFormulas, help::NO_FORMULAS);
-    cmdDump->add_option("--max-output", dump.maxOutput, "Largest output allowed, in bytes; K, M, G suffixes")
-        ->transform(CLI::AsSizeValue(false))
-        ->default_val(DEFAULT_MAX_OUTPUT);
-    AddHostOptions(cmdDump, dump.host);
+    cmdDump->add_option("--max-output", dumpMaxOutput,
+                        "Largest output written, in bytes; K, M, G suffixes (default 256M)");
+    AddHostOptions(cmdDump, dump.host, dumpText);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? EXIT_OK : EXIT_USAGE;
+        // Help and the version go to standard output; an error is one line.
+        if (e.get_exit_code() == 0) {
+            app.exit(e);
+            std::fflush(stdout);
+            return ferror(stdout) != 0 ? EXIT_NOT_WRITABLE : EXIT_OK;
+        }
+        return Usage(OneLine(e.what()));
     }
 
     const bool progress = isatty(STDERR_FILENO) != 0;
 
     if (cmdConvert->parsed()) {
+        if (auto error = CheckHostOptions(convert.host, convertText)) return Usage(*error);
+        if (auto error = CheckMaxOutput(maxOutputText, convert.maxOutput)) return Usage(*error);
+        if (!pageText.empty()) {
+            std::string error;
+            auto pages = ParsePages(pageText, error);
+            if (!pages) return Usage(error);
+            convert.pages = std::move(*pages);
+        }
         convert.host.formulas = !noFormulas;
         convert.csvGuard = !noGuard;
         if (!range.empty()) convert.range = range;
-        if (page != 0) convert.pages = {{page, page}};
         convert.today = TodayText();
+        size_t fromStdin = 0;
+        for (const std::string& in : inputs) fromStdin += api::IsStandardInput(in) ? 1 : 0;
+        if (fromStdin > 1) return Usage("standard input (\"-\") can be read once only");
         std::optional<Format> format;
         if (!to.empty()) format = FormatByName(to);
         std::vector<Job> list;
@@ -182,8 +297,16 @@ int Main(int argc, char** argv) {
             }
         } else if (!output.empty()) {
             if (inputs.size() != 1) return Usage("-o takes one input file; use --out-dir for several");
-            if (!format) format = FormatByExtension(output);
+            const std::optional<Format> named = output == "-" ? std::nullopt : FormatByExtension(output);
+            if (format && named && *format != *named) {
+                return Usage("-o " + output + " names " + FormatName(*named) + " output but --to is " + to);
+            }
+            if (!format) format = named;
+            // Standard output and a device or FIFO have no extension to go by.
+            if (!format && (output == "-" || IsSpecialFile(output))) format = Format::Text;
             if (!format) return Usage("cannot tell the format of " + output + " from its extension; give --to");
+            if (*format == Format::Xlsx && output == "-" && isatty(STDOUT_FILENO) != 0)
+                return Usage("an XLSX workbook is not for a terminal: give -o FILE.xlsx");
             list.push_back(Job{inputs[0], output, ""});
         } else if (!outDir.empty()) {
             if (!format) format = Format::Html;
@@ -191,7 +314,9 @@ int Main(int argc, char** argv) {
             for (const std::string& in : inputs) {
                 std::string out = outDir + "/" + StemOf(in) + "." + FormatExtension(*format);
                 if (!seen.insert(out).second) return Usage("two inputs would both write " + out);
-                list.push_back(Job{in, out, ""});
+                Job job(in, out, "");
+                job.makeFolders = true;
+                list.push_back(std::move(job));
             }
         } else {
             if (!format) format = Format::Text;
@@ -204,6 +329,7 @@ int Main(int argc, char** argv) {
                 list.push_back(Job{in, "", inputs.size() > 1 ? "==> " + in + " <==\n" : ""});
         }
         convert.format = *format;
+        if (auto error = OutputIsAnInput(list)) return Usage(*error);
         BatchOptions batch;
         batch.workers = jobs;
         batch.progress = progress && !quiet && list.size() > 1;
@@ -220,6 +346,7 @@ int Main(int argc, char** argv) {
     }
 
     if (cmdIdentify->parsed()) {
+        if (auto error = CheckHostOptions(identifyHost, identifyText)) return Usage(*error);
         std::vector<Job> list;
         for (const std::string& in : identifyInputs) list.push_back(Job{in, "", ""});
         BatchOptions batch;
@@ -231,17 +358,25 @@ int Main(int argc, char** argv) {
     }
 
     if (cmdRanges->parsed()) {
+        if (auto error = CheckHostOptions(rangesHost, rangesText)) return Usage(*error);
+        if (auto error = CheckMaxOutput(rangesMaxOutput, rangesBound)) return Usage(*error);
         std::vector<Job> list = {Job{rangesInput, "", ""}};
+        if (auto error = OutputIsAnInput(list)) return Usage(*error);
+        BatchOptions batch;
+        batch.maxOutput = rangesBound;
         return RunBatch(
             list,
             [&](const Job& job, doc::OutputSink& out) { return ListRanges(job.input, rangesHost, rangesJson, out); },
-            {});
+            batch);
     }
 
     if (cmdDump->parsed()) {
+        if (auto error = CheckHostOptions(dump.host, dumpText)) return Usage(*error);
+        if (auto error = CheckMaxOutput(dumpMaxOutput, dump.maxOutput)) return Usage(*error);
         dump.host.formulas = !dumpNoFormulas;
         if (!dumpRange.empty()) dump.range = dumpRange;
         std::vector<Job> list = {Job{dumpInput, dumpOutput, ""}};
+        if (auto error = OutputIsAnInput(list)) return Usage(*error);
         BatchOptions batch;
         batch.maxOutput = dump.maxOutput;
         return RunBatch(
@@ -249,6 +384,8 @@ int Main(int argc, char** argv) {
     }
     return EXIT_USAGE;
 }
+
+}  // namespace
 
 }  // namespace vwks::tool
 

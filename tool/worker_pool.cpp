@@ -1,6 +1,8 @@
 #include "tool/worker_pool.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +156,7 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
         std::fflush(stdout);
         std::fflush(stderr);
+        const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid < 0) {
             close(ends[0]);
@@ -161,6 +164,11 @@ void RunInWorkers(size_t count, unsigned workers, const PoolTask& task, const Po
             return false;
         }
         if (pid == 0) {
+            // A worker does not outlive the command: when the parent ends
+            // (killed by a signal, say), the worker gets SIGTERM and goes,
+            // taking its unfinished output with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(0);
             // The other workers' ends stay with the parent, or a worker
             // would not see its own end close.
             for (Worker& other : pool) {

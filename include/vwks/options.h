@@ -9,6 +9,8 @@
 namespace vwks {
 
 inline constexpr uint64_t DEFAULT_MAX_OUTPUT = 256ull << 20;
+// The most a worksheet read from standard input ("-") may hold.
+inline constexpr uint64_t DEFAULT_MAX_INPUT = 256ull << 20;
 
 // The help of each option, as `vwks convert --help` gives it.
 namespace help {

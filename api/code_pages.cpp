@@ -1,0 +1,47 @@
+#include "api/code_pages.h"
+
+#include <iconv.h>
+
+namespace vwks::api {
+namespace {
+
+// The pages a worksheet of either version can name: the DOS pages, the
+// East Asian double-byte pages and the Windows pages.
+constexpr uint16_t kCandidates[] = {
+    437, 737, 775, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874,
+    932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258,
+};
+
+}  // namespace
+
+const std::vector<uint16_t>& SupportedCodePages() {
+    static const std::vector<uint16_t> pages = [] {
+        std::vector<uint16_t> known;
+        for (uint16_t page : kCandidates) {
+            iconv_t cd = iconv_open("UTF-16LE", ("CP" + std::to_string(page)).c_str());
+            if (cd == reinterpret_cast<iconv_t>(-1)) continue;
+            iconv_close(cd);
+            known.push_back(page);
+        }
+        return known;
+    }();
+    return pages;
+}
+
+bool IsSupportedCodePage(uint64_t codePage) {
+    for (uint16_t page : SupportedCodePages()) {
+        if (page == codePage) return true;
+    }
+    return false;
+}
+
+std::string SupportedCodePageList() {
+    std::string list;
+    for (uint16_t page : SupportedCodePages()) {
+        if (!list.empty()) list += ", ";
+        list += std::to_string(page);
+    }
+    return list;
+}
+
+}  // namespace vwks::api
