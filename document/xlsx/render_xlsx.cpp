@@ -259,13 +259,12 @@ public:
         sheet.table = index;
         sheets_.push_back(std::move(sheet));
         Sheet& s = sheets_.back();
+        s.firstCol = doc.originCol;
         for (size_t c = 0; c < table.columns.size(); ++c) {
             const Column& column = table.columns[c];
-            const lxw_col_t col = static_cast<lxw_col_t>(doc.originCol + c);
-            lxw_row_col_options hidden{};
-            hidden.hidden = column.hidden ? 1 : 0;
-            Check(worksheet_set_column_opt(s.worksheet, col, col, column.hidden ? LXW_DEF_COL_WIDTH : ColumnWidthOf(column.width),
-                                           nullptr, &hidden));
+            s.columns.push_back(SheetColumn{column.hidden ? LXW_DEF_COL_WIDTH : ColumnWidthOf(column.width), column.hidden,
+                                            std::nullopt});
+            SetColumn(s, c, nullptr);
         }
         worksheet_gridlines(s.worksheet, table.gridLine != 0 ? LXW_SHOW_ALL_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
         trust_.clear();
@@ -334,6 +333,11 @@ public:
     }
 
 private:
+    struct SheetColumn {
+        double width = 0;
+        bool hidden = false;
+        std::optional<StyleKey> blankStyle;  // the column's own format: plain empty cells of it are not written
+    };
     struct Sheet {
         std::string name, quoted;
         size_t page = 0;     // page number from 0
@@ -342,6 +346,8 @@ private:
         std::vector<lxw_row_t> breaks;
         bool protectedCells = false;
         std::optional<uint16_t> defaultHeight;  // host units, from the first row
+        uint16_t firstCol = 0;                  // sheet column of the table's first
+        std::vector<SheetColumn> columns;
     };
     struct Defined {
         std::string name;
@@ -579,6 +585,17 @@ private:
             Check(worksheet_write_number(s.worksheet, r, c, *number, format));
         } else if (!cell.text.empty()) {
             WriteText(doc, s, cell, r, c, format);
+        } else if (!centredSpan && IsPlain(cached.style) && cell.column < s.columns.size()) {
+            // An empty cell whose style shows nothing but its font and its
+            // protection: the first such style of a column becomes the
+            // column's own, which every cell of that style then takes
+            // without being written.
+            SheetColumn& column = s.columns[cell.column];
+            if (!column.blankStyle) {
+                column.blankStyle = key;
+                SetColumn(s, cell.column, format);
+            }
+            if (!(*column.blankStyle == key)) Check(worksheet_write_blank(s.worksheet, r, c, format));
         } else {
             Check(worksheet_write_blank(s.worksheet, r, c, format));
         }
@@ -597,6 +614,21 @@ private:
                                             FormatFor(doc, covered)));
             }
         }
+    }
+
+    static bool IsPlain(const Style& style) {
+        for (uint8_t b : style.borders) {
+            if (b != LXW_BORDER_NONE) return false;
+        }
+        return !style.shading && !style.colour;
+    }
+
+    void SetColumn(Sheet& s, size_t index, lxw_format* format) {
+        const SheetColumn& column = s.columns[index];
+        const lxw_col_t col = static_cast<lxw_col_t>(s.firstCol + index);
+        lxw_row_col_options options{};
+        options.hidden = column.hidden ? 1 : 0;
+        Check(worksheet_set_column_opt(s.worksheet, col, col, column.width, format, &options));
     }
 
     void WriteText(const Document& doc, Sheet& s, const Cell& cell, lxw_row_t r, lxw_col_t c, lxw_format* format) {
