@@ -29,6 +29,9 @@
 //   ns_per_position  conversion time per position of the extent
 //   floor_ns_per_position, design_floor_ns_per_position,
 //   physical_floor_ns_per_position
+//   floor_walk_ns, floor_writes_ns  the bench floor's two parts, per position
+//   design_cells_ns, design_characters_ns, design_texts_ns  what the design
+//                    floor adds to it, per position
 //   items_per_second positions converted per second
 //   peak_rss_kb      the process's peak resident memory during the conversion
 //   peak_growth_kb   that peak less the resident memory just before it began
@@ -207,9 +210,20 @@ ConversionFigures TimeConversion(const Prepared& prepared) {
     return figures;
 }
 
-// The bench floor over the same bytes and the same record shapes; with
-// design set, the design floor.
-double TimeFloor(const Prepared& prepared, bool design) {
+// The parts of the floors, timed one after the other over the same bytes
+// and the same record shapes: the bench floor is walk + writes, the design
+// floor adds cells, characters and texts.
+struct FloorParts {
+    double walk = 0;        // every record header read, every body skipped
+    double cells = 0;       // a set-position to each cell record, its body read
+    double characters = 0;  // the character service, once per label character
+    double texts = 0;       // two texts of every number, by std::to_chars
+    double writes = 0;      // every record filled, written and zeroed
+    double Bench() const { return walk + writes; }
+    double Design() const { return walk + cells + characters + texts + writes; }
+};
+
+FloorParts TimeFloors(const Prepared& prepared) {
     vwks::host::Conversion conversion(prepared.sheet.settings);
     conversion.SetInputBytes(prepared.sheet.bytes);
     conversion.SetRecordSink([](const vwks::host::Record&) { return uint16_t{0}; });
@@ -229,10 +243,13 @@ double TimeFloor(const Prepared& prepared, bool design) {
     const auto readDword = vwks::LoadField<vwks::ReadDwordFn>(services, vwks::HS_READ_DWORD);
     const auto readByte = vwks::LoadField<vwks::ReadByteFn>(services, vwks::HS_READ_BYTE);
     const auto character = vwks::LoadField<vwks::CharacterFn>(services, vwks::HS_CHARACTER);
-    uint64_t characters = 0;
+    const uint8_t* file = prepared.sheet.bytes.data();
+    const size_t valueAt = prepared.cellHeader;
+    uint64_t sink = 0;
     char text[64];
+    FloorParts parts;
 
-    const auto start = Clock::now();
+    auto t0 = Clock::now();
     for (;;) {
         uint16_t opcode = 0, length = 0;
         if (readWord(handle, &opcode) != 0 || readWord(handle, &length) != 0) break;
@@ -244,40 +261,56 @@ double TimeFloor(const Prepared& prepared, bool design) {
         }
         if (opcode == vwks::REC_EOF) break;
     }
-    static const std::vector<CellBody> kNoCells;
-    const std::vector<CellBody>& cells = design ? prepared.cells : kNoCells;
-    for (const CellBody& cell : cells) {
+    auto t1 = Clock::now();
+    parts.walk = std::chrono::duration<double>(t1 - t0).count();
+
+    for (const CellBody& cell : prepared.cells) {
         setPosition(handle, cell.offset, 1);
-        uint8_t body[256] = {};
-        const size_t length = cell.length < sizeof body ? cell.length : sizeof body;
         size_t at = 0;
-        for (; at + 4 <= length; at += 4) {
+        for (; at + 4 <= cell.length; at += 4) {
             uint32_t four = 0;
             readDword(handle, &four);
-            std::memcpy(body + at, &four, 4);
+            sink += four;
         }
-        for (; at < length; ++at) readByte(handle, body + at);
-        const uint8_t* value = body + prepared.cellHeader;
-        if (cell.opcode == vwks::REC_LABEL) {
-            for (uint16_t k = 0; k < cell.characters && prepared.cellHeader + 2 + k < length; ++k)
-                characters += character(driverBlock, value[2 + k]);
-        } else if (cell.opcode != vwks::REC_BLANK) {
-            double number = 0;
-            if (cell.opcode == vwks::REC_INTEGER) {
-                int16_t integer = 0;
-                std::memcpy(&integer, value, sizeof integer);
-                number = integer;
-            } else {
-                std::memcpy(&number, value, sizeof number);
-            }
-            char* const end = text + sizeof text;
-            characters += static_cast<uint64_t>(
-                std::to_chars(text, end, number, std::chars_format::general, 15).ptr - text);
-            characters += static_cast<uint64_t>(
-                std::to_chars(text, end, number, std::chars_format::fixed, 2).ptr - text);
+        for (; at < cell.length; ++at) {
+            uint8_t one = 0;
+            readByte(handle, &one);
+            sink += one;
         }
     }
-    benchmark::DoNotOptimize(characters);
+    t0 = Clock::now();
+    parts.cells = std::chrono::duration<double>(t0 - t1).count();
+
+    for (const CellBody& cell : prepared.cells) {
+        if (cell.opcode != vwks::REC_LABEL) continue;
+        const uint8_t* label = file + cell.offset + valueAt + 2;
+        for (uint16_t k = 0; k < cell.characters && valueAt + 2 + k < cell.length; ++k)
+            sink += character(driverBlock, label[k]);
+    }
+    t1 = Clock::now();
+    parts.characters = std::chrono::duration<double>(t1 - t0).count();
+
+    for (const CellBody& cell : prepared.cells) {
+        if (cell.opcode == vwks::REC_LABEL || cell.opcode == vwks::REC_BLANK) continue;
+        const uint8_t* value = file + cell.offset + valueAt;
+        double number = 0;
+        if (cell.opcode == vwks::REC_INTEGER) {
+            int16_t integer = 0;
+            std::memcpy(&integer, value, sizeof integer);
+            number = integer;
+        } else {
+            std::memcpy(&number, value, sizeof number);
+        }
+        char* const end = text + sizeof text;
+        sink += static_cast<uint64_t>(
+            std::to_chars(text, end, number, std::chars_format::general, 15).ptr - text);
+        sink += static_cast<uint64_t>(
+            std::to_chars(text, end, number, std::chars_format::fixed, 2).ptr - text);
+    }
+    t0 = Clock::now();
+    parts.texts = std::chrono::duration<double>(t0 - t1).count();
+    benchmark::DoNotOptimize(sink);
+
     for (const Shape& shape : prepared.shapes) {
         header[vwks::OR_KIND] = shape.kind;
         header[vwks::OR_SUBKIND] = shape.subkind;
@@ -286,9 +319,10 @@ double TimeFloor(const Prepared& prepared, bool design) {
         write(driverBlock, shape.subkind, shape.length, shape.count);
         if (shape.length != 0) zero(data, shape.length);
     }
-    const auto end = Clock::now();
+    t1 = Clock::now();
+    parts.writes = std::chrono::duration<double>(t1 - t0).count();
     benchmark::DoNotOptimize(data[0]);
-    return std::chrono::duration<double>(end - start).count();
+    return parts;
 }
 
 // The physical floor: the file's bytes read once, each record's bytes copied
@@ -322,7 +356,8 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
         state.SkipWithError("the sheet does not convert");
         return;
     }
-    double conversionSeconds = 0, floorSeconds = 0, designSeconds = 0, physicalSeconds = 0;
+    double conversionSeconds = 0, physicalSeconds = 0;
+    FloorParts floors;
     ConversionFigures last;
     uint64_t peakKb = 0, growthKb = 0;
     for (auto _ : state) {
@@ -331,26 +366,35 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
             state.SkipWithError("the conversion failed");
             return;
         }
-        const double floor = TimeFloor(prepared, false);
-        designSeconds += TimeFloor(prepared, true);
+        const FloorParts parts = TimeFloors(prepared);
+        floors.walk += parts.walk;
+        floors.cells += parts.cells;
+        floors.characters += parts.characters;
+        floors.texts += parts.texts;
+        floors.writes += parts.writes;
         physicalSeconds += TimePhysicalFloor(prepared);
         state.SetIterationTime(last.seconds);
         conversionSeconds += last.seconds;
-        floorSeconds += floor;
         if (last.peakKb > peakKb) peakKb = last.peakKb;
         if (last.growthKb > growthKb) growthKb = last.growthKb;
     }
     const double positions = static_cast<double>(prepared.sheet.positions);
     const double iterations = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(prepared.sheet.positions));
-    state.counters["floor_ratio"] = conversionSeconds / floorSeconds;
-    state.counters["ns_per_position"] = conversionSeconds * 1e9 / (positions * iterations);
-    state.counters["floor_ns_per_position"] = floorSeconds * 1e9 / (positions * iterations);
-    state.counters["design_floor_ratio"] = conversionSeconds / designSeconds;
-    state.counters["design_floor_ns_per_position"] = designSeconds * 1e9 / (positions * iterations);
+    const double perPosition = 1e9 / (positions * iterations);
+    state.counters["floor_ratio"] = conversionSeconds / floors.Bench();
+    state.counters["design_floor_ratio"] = conversionSeconds / floors.Design();
     state.counters["physical_floor_ratio"] = conversionSeconds / physicalSeconds;
-    state.counters["physical_floor_ns_per_position"] =
-        physicalSeconds * 1e9 / (positions * iterations);
+    state.counters["ns_per_position"] = conversionSeconds * perPosition;
+    state.counters["floor_ns_per_position"] = floors.Bench() * perPosition;
+    state.counters["design_floor_ns_per_position"] = floors.Design() * perPosition;
+    state.counters["physical_floor_ns_per_position"] = physicalSeconds * perPosition;
+    // The parts of the floors, per position.
+    state.counters["floor_walk_ns"] = floors.walk * perPosition;
+    state.counters["floor_writes_ns"] = floors.writes * perPosition;
+    state.counters["design_cells_ns"] = floors.cells * perPosition;
+    state.counters["design_characters_ns"] = floors.characters * perPosition;
+    state.counters["design_texts_ns"] = floors.texts * perPosition;
     state.counters["positions"] = positions;
     state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
     state.counters["peak_growth_kb"] = static_cast<double>(growthKb);
