@@ -90,3 +90,36 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
     assert sum(r["status"] == "converted" for r in records.values()) == 9
     assert (tmp_path / "out" / "generated" / "styles.csv").read_bytes() == \
         run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv").stdout
+
+
+def certificates(folder):
+    """A CA of its own and one certificate it signed for every peer on 127.0.0.1."""
+    def openssl(*args):
+        subprocess.run(["openssl", *map(str, args)], check=True, capture_output=True, cwd=folder)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "1",
+            "-subj", "/CN=vwks test CA")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "peer.key", "-out", "peer.csr", "-subj", "/CN=127.0.0.1")
+    (folder / "peer.ext").write_text("subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth,clientAuth\n")
+    openssl("x509", "-req", "-in", "peer.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", "peer.pem", "-days", "1", "-extfile", "peer.ext")
+    return folder / "ca.pem", folder / "peer.pem", folder / "peer.key"
+
+
+@pytest.mark.skipif(shutil.which("openssl") is None, reason="needs the openssl command")
+def test_a_scheduler_that_takes_only_its_own_certificates(tmp_path, archive):
+    from distributed import LocalCluster
+    from distributed.security import Security
+
+    ca, cert, key = certificates(tmp_path)
+    security = Security(tls_ca_file=str(ca), tls_scheduler_cert=str(cert), tls_scheduler_key=str(key),
+                        tls_worker_cert=str(cert), tls_worker_key=str(key), tls_client_cert=str(cert),
+                        tls_client_key=str(key), require_encryption=True)
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1", protocol="tls://",
+                      security=security, dashboard_address="127.0.0.1:0") as cluster:
+        assert cluster.scheduler_address.startswith("tls://127.0.0.1:")
+        done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "text",
+                          "--tls-ca-file", ca, "--tls-cert", cert, "--tls-key", key)
+    assert done.returncode == 1, done.stderr
+    records = manifest(tmp_path / "out" / "manifest.jsonl")
+    assert sum(r["status"] == "converted" for r in records.values()) == 9
+    assert run_script(archive, tmp_path / "x", "--tls-cert", cert).returncode == 2  # certificates need a scheduler
