@@ -328,6 +328,7 @@ public:
                                        (report_.formulasKept == 1 ? " formula was" : " formulas were") +
                                        " kept as values, the formula text in a comment: " + KeptNames());
         }
+        if (sheets_.empty()) report_.warnings.push_back("the conversion produced no table: the workbook has one empty sheet");
         report_.warnings.insert(report_.warnings.end(), otherWarnings_.begin(), otherWarnings_.end());
         return std::move(report_);
     }
@@ -529,9 +530,9 @@ private:
         StyleKey k;
         k.word = cell.format.word;
         if (plan.date) k.dateTemplate = static_cast<int8_t>(*plan.date);
+        if (cell.hidden) k.numberBits |= NUMBER_HIDDEN;
         if (cell.value) {
             k.numberBits |= NUMBER_VALUE;
-            if (cell.hidden) k.numberBits |= NUMBER_HIDDEN;
             if (IsBarText(cell.text)) k.numberBits |= NUMBER_BAR;
             if (*cell.value >= 0 && *cell.value < 1) k.numberBits |= NUMBER_DAYLESS;
             if (plan.noDate) k.numberBits |= NUMBER_NO_DATE;
@@ -562,6 +563,8 @@ private:
                 entry.number = NumberFormatFor(cell);
                 if (plan.noDate) entry.number = NumberFormat{"General", true, ""};
                 entry.style.numberFormat = entry.number.code;
+            } else if (cell.hidden) {
+                entry.style.numberFormat = ";;;";  // hides a text as well
             }
             entry.spanBorders = entry.style.borders;
             if (entry.style.align == LXW_ALIGN_CENTER_ACROSS) entry.style.borders[EDGE_RIGHT] = LXW_BORDER_NONE;

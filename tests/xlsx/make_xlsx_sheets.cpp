@@ -83,6 +83,7 @@ Worksheet Pages() {
         ws.Number({1, 2, page}, 36526 + page, S_DATE);
         ws.Number({1, 3, page}, -2.5 * page, S_MONEY);
         ws.Integer({2, 1, page}, static_cast<int16_t>(page));
+        if (page == 1) ws.Label({2, 3, page}, "secret");  // in the hidden column: hidden text
         ws.PageEnd();
     }
     ws.Eof();

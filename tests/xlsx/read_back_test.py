@@ -297,6 +297,9 @@ def test_generated_page_names(generated, folder):
     # Taken, refused characters, the same name again, no name, a name the workbook keeps for itself.
     assert conv.values.sheetnames == ["Budget 2026", "Page 2", "Page 3", "Page 4", "Page 5", "Page 6"]
     assert conv.sheet(1).column_dimensions["C"].hidden
+    # Hidden cells, a number and a label, keep their values and show nothing.
+    assert [(conv.sheet(1)[a].value, conv.sheet(1)[a].number_format) for a in ("C2", "C4")] == \
+        [(1, ";;;"), ("secret", ";;;")]
     assert row_height(conv.sheet(2), 2) == pytest.approx(conv.doc["tables"][2]["rows"][1]["height"] * 72 / 1200)
     assert row_height(conv.sheet(2), 2) != row_height(conv.sheet(2), 1)
     names = {n.name: n.attr_text for n in conv.formulas.defined_names.definedName}
