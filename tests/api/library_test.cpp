@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "support/worksheet_builder.h"
 #include "tool/program.h"
@@ -85,6 +86,31 @@ TEST(Library, BytesAndPathGiveTheSameBookAndTheSameOutput) {
             EXPECT_EQ(a.str(), c.str()) << path << " " << FormatName(format);
         }
     }
+}
+
+TEST(Library, ThreadsReadingAtOnceEachGetTheirOwnBook) {
+    // The filter serves one conversion per process: the library's lock makes
+    // the threads take turns, and every book is the one a lone read gives.
+    const std::string paths[] = {kSampleV1, kSampleV2};
+    std::string expected[2];
+    WriteOptions json;
+    json.format = OutputFormat::Json;
+    for (size_t i = 0; i < 2; ++i) {
+        std::ostringstream out;
+        Write(Read(paths[i]), json, out);
+        expected[i] = out.str();
+    }
+    std::vector<std::string> got(16);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t) {
+        threads.emplace_back([&, t] {
+            std::ostringstream out;
+            Write(Read(paths[t % 2]), json, out);
+            got[t] = out.str();
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (size_t t = 0; t < got.size(); ++t) EXPECT_EQ(got[t], expected[t % 2]) << t;
 }
 
 TEST(Library, EachFailureIsItsExitClassWithTheCommandsMessage) {
