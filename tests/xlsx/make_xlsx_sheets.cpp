@@ -3,6 +3,8 @@
 //     DIR/pages.wks        a version-2 worksheet of six pages whose names a
 //                          workbook takes or refuses, with a named range
 //                          on a later page, row heights and a hidden column
+//     DIR/formulas.wks     formulas beside the cells they refer to, some of
+//                          which the workbook would compute otherwise
 //     DIR/random-N.wks     COUNT random worksheets (default 24), both versions:
 //                          numbers and integers under every format class,
 //                          labels, blanks, dates at the calendar's edges and
@@ -28,8 +30,8 @@ namespace {
 uint16_t RelCol(int offset) { return static_cast<uint16_t>(0x8000 | (offset & 0xFF)); }
 uint16_t RelRow(int offset) { return static_cast<uint16_t>(0x8000 | (offset & 0x1FFF)); }
 
-constexpr uint8_t CELL = 0x01, END = 0x03, NUMBER = 0x00, PLUS = 0x09, MINUS = 0x0A, TIMES = 0x0B,
-                  DIVIDE = 0x0C, NEGATE = 0x08, RANGE = 0x02, SUM = 0x51;
+constexpr uint8_t CELL = 0x01, END = 0x03, NUMBER = 0x00, INTEGER = 0x05, PLUS = 0x09, MINUS = 0x0A, TIMES = 0x0B,
+                  DIVIDE = 0x0C, POWER = 0x0D, NEGATE = 0x08, RANGE = 0x02, SUM = 0x51;
 
 struct Ref {
     uint16_t col, row;
@@ -86,6 +88,49 @@ Worksheet Pages() {
         if (page == 1) ws.Label({2, 3, page}, "secret");  // in the hidden column: hidden text
         ws.PageEnd();
     }
+    ws.Eof();
+    return ws;
+}
+
+// Formulas whose workbook result could differ from the worksheet's, and
+// some whose result cannot, in column B beside what they refer to (column
+// A), each named in column C.
+Worksheet Formulas() {
+    Worksheet ws(1);
+    ws.DefaultCellFormat(0x71);
+    ws.Bof();
+    ws.ActiveRange({0, 0}, {2, 8});
+    const Bytes two = {INTEGER, 2, 0};
+    auto left = [](int rows) { return Ref{RelCol(-1), RelRow(rows)}; };
+    auto withTwo = [&](uint8_t op) {
+        Bytes code = {CELL};
+        code.insert(code.end(), two.begin(), two.end());
+        code.push_back(op);
+        code.push_back(END);
+        return code;
+    };
+    // Column A: the cells referred to.
+    ws.Number({0, 0}, 5);
+    ws.Label({0, 1}, "label");
+    ws.Number({0, 2}, 36525, 0x72);  // 1 January 2000
+    ws.Number({0, 3}, 59, 0x72);     // 28 February 1900: another serial in the workbook
+    ws.Number({0, 4}, 0.1 + 0.2);    // 17 digits: the writer keeps 16
+    ws.Number({0, 5}, 5);
+    ws.Number({0, 6}, 5);
+    ws.Number({0, 7}, 5);
+    // Column B: the formulas, with the worksheet's results.
+    ws.Formula({1, 0}, 10, FormulaData(1, withTwo(TIMES), {left(0)}, {}), 0x71);
+    ws.Formula({1, 1}, 2, FormulaData(1, withTwo(PLUS), {left(0)}, {}), 0x71);
+    ws.Formula({1, 2}, 36527, FormulaData(1, withTwo(PLUS), {left(0)}, {}), 0x71);
+    ws.Formula({1, 3}, 61, FormulaData(1, withTwo(PLUS), {left(0)}, {}), 0x71);
+    ws.Formula({1, 4}, 0.1 + 0.2 + 2, FormulaData(1, withTwo(PLUS), {left(0)}, {}), 0x71);
+    ws.Formula({1, 5}, -5, FormulaData(1, {CELL, NEGATE, END}, {left(0)}, {}), 0x71);
+    ws.Formula({1, 6}, 25, FormulaData(1, withTwo(POWER), {left(0)}, {}), 0x71);
+    ws.Formula({1, 7}, 7, FormulaData(1, withTwo(PLUS), {left(1)}, {}), 0x71);  // the row below: not come yet
+    ws.Formula({1, 8}, 2.5, FormulaData(1, withTwo(DIVIDE), {left(-8)}, {}), 0x71);
+    // A date from March 1900 on has the same number in both: its formula stays live.
+    const char* names[] = {"live", "label", "live", "early date", "cut", "unary minus", "power", "ahead", "live"};
+    for (uint16_t row = 0; row < 9; ++row) ws.Label({2, row}, names[row]);
     ws.Eof();
     return ws;
 }
@@ -183,7 +228,7 @@ Worksheet Random(unsigned seed) {
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : ".";
     const int count = argc > 2 ? std::atoi(argv[2]) : 24;
-    bool ok = Pages().WriteFile(dir + "/pages.wks");
+    bool ok = Pages().WriteFile(dir + "/pages.wks") && Formulas().WriteFile(dir + "/formulas.wks");
     for (int i = 0; i < count && ok; ++i) ok = Random(static_cast<unsigned>(i)).WriteFile(dir + "/random-" + std::to_string(i) + ".wks");
     if (!ok) std::fprintf(stderr, "cannot write the worksheets to %s\n", dir.c_str());
     return ok ? 0 : 1;

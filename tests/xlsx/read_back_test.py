@@ -314,3 +314,19 @@ def test_a_workbook_that_cannot_be_written_leaves_no_file(tmp_path):
                             capture_output=True, text=True, env=env)
     assert result.returncode != 0 and "temporary file for the workbook" in result.stderr
     assert os.listdir(tmp_path) == []
+
+
+def test_formulas_stay_live_only_where_the_result_is_certain(generated, folder):
+    conv = Converted(os.path.join(generated, "formulas.wks"), folder)
+    formulas, values = conv.sheet(0, values=False), conv.sheet(0)
+    for row in range(1, 10):
+        live = values[f"C{row}"].value == "live"
+        written = formulas[f"B{row}"]
+        assert isinstance(written.value, str) and written.value.startswith("=") if live else \
+            not (isinstance(written.value, str) and written.value.startswith("=")), (row, written.value)
+        assert (written.comment is None) == live, row
+    assert formulas["B1"].value == "=A1*2" and values["B1"].value == 10
+    assert formulas["B9"].value == "=A1/2" and values["B9"].value == 2.5
+    assert formulas["B2"].comment.text == "=A2+2"
+    assert formulas["B3"].value == "=A3+2" and values["B3"].value == 36527
+    assert re.search(r"6 formulas were kept as values", conv.warnings)
