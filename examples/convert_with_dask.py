@@ -15,8 +15,9 @@ IN_DIR and OUT_DIR at the same paths (docs/scaling.md).
 The filter keeps its state per process, so a worker converts one file at a
 time: start workers with one thread each (dask worker --nthreads 1).
 
-A JSON-lines manifest (default OUT_DIR/manifest.jsonl) gets one record per
-file as it finishes, with the fields of `vwks convert --manifest`: input,
+A JSON-lines manifest gets one record per file as it finishes, on standard
+output and in a file beside the tree (OUT_DIR.jsonl unless --manifest names
+another), so that OUT_DIR holds the outputs alone, with the fields of `vwks convert --manifest`: input,
 root, sha256, bytes, version, status (converted, failed or skipped),
 exit_code, message, warnings, outputs (path, sha256, bytes) and seconds.
 The exit code is 0 when no file failed, else 1.
@@ -118,7 +119,7 @@ def main(argv=None):
     parser.add_argument("--tls-cert", metavar="FILE", help="with --scheduler: this client's certificate")
     parser.add_argument("--tls-key", metavar="FILE", help="with --scheduler: this client's private key")
     parser.add_argument("--to", default="html", help="output format (default html): one of vwks.formats()")
-    parser.add_argument("--manifest", metavar="FILE", help="the JSON-lines manifest (default OUT_DIR/manifest.jsonl)")
+    parser.add_argument("--manifest", metavar="FILE", help="the JSON-lines manifest file (default OUT_DIR.jsonl, beside OUT_DIR)")
     args = parser.parse_args(argv)
 
     import vwks
@@ -131,7 +132,7 @@ def main(argv=None):
     if not os.path.isdir(args.in_dir):
         parser.error("no folder " + args.in_dir)
     os.makedirs(args.out_dir, exist_ok=True)
-    manifest_path = args.manifest or os.path.join(args.out_dir, "manifest.jsonl")
+    manifest_path = args.manifest or os.path.normpath(args.out_dir) + ".jsonl"
 
     tls = [args.tls_ca_file, args.tls_cert, args.tls_key]
     if any(tls) and not (all(tls) and args.scheduler):
@@ -161,8 +162,11 @@ def main(argv=None):
         with open(manifest_path, "a", encoding="utf-8") as manifest:
             def note(record):
                 counts[record["status"]] += 1
-                manifest.write(json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n")
+                line = json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+                manifest.write(line)
                 manifest.flush()
+                sys.stdout.write(line)
+                sys.stdout.flush()
                 if record["status"] == "failed":
                     print("convert_with_dask: %s: %s" % (record["input"], record["message"]), file=sys.stderr)
 

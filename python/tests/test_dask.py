@@ -35,8 +35,7 @@ def manifest(path):
 
 
 def tree(folder):
-    return {str(p.relative_to(folder)): p.read_bytes() for p in folder.rglob("*") if p.is_file()
-            and p.suffix != ".jsonl"}
+    return {str(p.relative_to(folder)): p.read_bytes() for p in folder.rglob("*") if p.is_file()}
 
 
 def run_script(*args):
@@ -56,7 +55,9 @@ def test_a_local_cluster_of_two_converts_as_the_command_does(tmp_path, archive, 
     assert reference.returncode == 7, reference.stderr
 
     assert tree(ours) == tree(theirs)
-    got, want = manifest(ours / "manifest.jsonl"), manifest(tmp_path / "theirs.jsonl")
+    # The manifest goes beside the tree and to standard output.
+    assert done.stdout.decode() == (tmp_path / "ours.jsonl").read_text()
+    got, want = manifest(tmp_path / "ours.jsonl"), manifest(tmp_path / "theirs.jsonl")
     assert got.keys() == want.keys()
     statuses = {name: r["status"] for name, r in got.items()}
     assert statuses == {
@@ -86,7 +87,7 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
                       dashboard_address="127.0.0.1:0") as cluster:
         done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "csv")
     assert done.returncode == 1, done.stderr
-    records = manifest(tmp_path / "out" / "manifest.jsonl")
+    records = manifest(tmp_path / "out.jsonl")
     assert sum(r["status"] == "converted" for r in records.values()) == 9
     assert (tmp_path / "out" / "generated" / "styles.csv").read_bytes() == \
         run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv").stdout
@@ -120,6 +121,6 @@ def test_a_scheduler_that_takes_only_its_own_certificates(tmp_path, archive):
         done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address, "--to", "text",
                           "--tls-ca-file", ca, "--tls-cert", cert, "--tls-key", key)
     assert done.returncode == 1, done.stderr
-    records = manifest(tmp_path / "out" / "manifest.jsonl")
+    records = manifest(tmp_path / "out.jsonl")
     assert sum(r["status"] == "converted" for r in records.values()) == 9
     assert run_script(archive, tmp_path / "x", "--tls-cert", cert).returncode == 2  # certificates need a scheduler
