@@ -313,7 +313,7 @@ public:
     XlsxReport Finish(const Document& doc) {
         if (workbook_) {
             for (Sheet& s : sheets_) PageSetup(doc, s);
-            DefineNames(doc);
+            DefineNames();
             Properties(doc);
             const lxw_error e = workbook_close(workbook_);
             workbook_ = nullptr;
@@ -749,26 +749,40 @@ private:
         Check(header ? worksheet_set_header(s.worksheet, code.c_str()) : worksheet_set_footer(s.worksheet, code.c_str()));
     }
 
-    void DefineNames(const Document& doc) {
+    // The worksheet of a page, or none when the page was not written.
+    const Sheet* SheetOfPage(size_t page) const {
+        for (const Sheet& s : sheets_) {
+            if (s.page == page) return &s;
+        }
+        return nullptr;
+    }
+
+    // A range over several pages becomes a reference across their
+    // worksheets ('First:Last'!$A$1), which holds while every page between
+    // is a worksheet of its own, in order.
+    void DefineNames() {
         std::vector<std::string> undefined;
         for (const auto& [rangeName, defined] : definedNames_) {
             const RangeRef& r = defined.range;
-            const Sheet* sheet = nullptr;
-            for (const Sheet& s : sheets_) {
-                if (s.page == r.firstPage) sheet = &s;
+            const Sheet* first = SheetOfPage(r.firstPage);
+            const Sheet* last = SheetOfPage(r.lastPage);
+            bool whole = first != nullptr && last != nullptr && r.firstPage <= r.lastPage;
+            for (size_t page = r.firstPage; whole && page <= r.lastPage; ++page) {
+                const Sheet* s = SheetOfPage(page);
+                whole = s != nullptr && s - first == static_cast<ptrdiff_t>(page - r.firstPage);
             }
-            if (!sheet || r.lastPage != r.firstPage) {
+            if (!whole) {
                 undefined.push_back(rangeName);
                 continue;
             }
-            const std::string formula = "=" + sheet->quoted + "!" + AbsoluteArea(r.firstRow, r.firstCol, r.lastRow, r.lastCol);
+            const std::string sheets = first == last ? first->quoted : QuotedSheetName(first->name + ":" + last->name);
+            const std::string formula = "=" + sheets + "!" + AbsoluteArea(r.firstRow, r.firstCol, r.lastRow, r.lastCol);
             Check(workbook_define_name(workbook_, defined.name.c_str(), formula.c_str()));
         }
-        (void)doc;
         if (!undefined.empty()) {
             std::string line = std::to_string(undefined.size()) +
                                (undefined.size() == 1 ? " named range is" : " named ranges are") +
-                               " not defined in the workbook (not on one converted page): ";
+                               " not defined in the workbook (their pages were not converted): ";
             for (size_t i = 0; i < undefined.size(); ++i) line += (i ? ", " : "") + undefined[i];
             otherWarnings_.push_back(line);
         }

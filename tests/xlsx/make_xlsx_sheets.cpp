@@ -70,6 +70,7 @@ Worksheet Pages() {
     ws.ActiveRange({0, 0, 0}, {3, 4, 5});
     ws.NamedRange("BUDGET", {1, 1, 2}, {1, 3, 2});
     ws.NamedRange("A1", {0, 0, 0}, {0, 0, 0});  // reads as a cell: renamed
+    ws.NamedRange("ALL", {1, 1, 0}, {1, 3, 5});  // across every page
     ws.Window(0x71, 10);
     ws.Style(StyleDescription{S_PLAIN, 1, {0, 0xC117, 10, 0}, 0x00, 0x00, 0x00, 0x71});
     ws.Style(StyleDescription{S_MONEY, 1, {0, 0xC117, 10, 0}, 0x00, 0x10, 0x00, 0x22});

@@ -303,7 +303,8 @@ def test_generated_page_names(generated, folder):
     assert row_height(conv.sheet(2), 2) == pytest.approx(conv.doc["tables"][2]["rows"][1]["height"] * 72 / 1200)
     assert row_height(conv.sheet(2), 2) != row_height(conv.sheet(2), 1)
     names = {n.name: n.attr_text for n in conv.formulas.defined_names.definedName}
-    assert names == {"BUDGET": "'Page 3'!$B$2:$B$4", "_A1": "'Budget 2026'!$A$1"}
+    assert names == {"BUDGET": "'Page 3'!$B$2:$B$4", "_A1": "'Budget 2026'!$A$1",
+                     "ALL": "'Budget 2026:Page 6'!$B$2:$B$4"}
     check_values(conv)
 
 
