@@ -99,6 +99,22 @@ Style StyleOf(const doc::Document& d, const doc::Cell& c) {
     return s;
 }
 
+HeaderFooter CopyHeaderFooter(const doc::HeaderFooter& from) {
+    HeaderFooter to;
+    to.present = from.present;
+    for (size_t s = 0; s < 3; ++s) {
+        for (const doc::HeaderPiece& p : from.sections[s]) {
+            HeaderPiece piece;
+            piece.kind = p.kind == doc::FieldKind::PageNumber ? HeaderPiece::Kind::PageNumber
+                         : p.kind == doc::FieldKind::Date     ? HeaderPiece::Kind::Date
+                                                              : HeaderPiece::Kind::Text;
+            piece.text = p.text;
+            to.sections[s].push_back(std::move(piece));
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 Book MakeBook(doc::Document document, std::vector<std::string> warnings) {
@@ -119,6 +135,8 @@ Book MakeBook(doc::Document document, std::vector<std::string> warnings) {
     }
     setup.marginTop = d.page.top;
     setup.marginBottom = d.page.bottom;
+    setup.header = CopyHeaderFooter(d.header);
+    setup.footer = CopyHeaderFooter(d.footer);
 
     book.pages.reserve(d.tables.size());
     for (size_t t = 0; t < d.tables.size(); ++t) {

@@ -51,6 +51,28 @@ py::object ColourOf(const std::optional<vwks::Colour>& c) {
     return c ? py::object(py::str(vwks::ColourHex(*c))) : py::object(py::none());
 }
 
+// A header or footer as the JSON output has it: left, centre and right lists
+// of {"text": ...} or {"field": "page_number" | "date"}; None when absent.
+py::object HeaderFooterDict(const vwks::HeaderFooter& hf) {
+    if (!hf.present) return py::none();
+    py::dict d;
+    const char* names[3] = {"left", "centre", "right"};
+    for (size_t s = 0; s < 3; ++s) {
+        py::list pieces;
+        for (const vwks::HeaderPiece& p : hf.sections[s]) {
+            py::dict piece;
+            switch (p.kind) {
+                case vwks::HeaderPiece::Kind::Text: piece["text"] = p.text; break;
+                case vwks::HeaderPiece::Kind::PageNumber: piece["field"] = "page_number"; break;
+                case vwks::HeaderPiece::Kind::Date: piece["field"] = "date"; break;
+            }
+            pieces.append(piece);
+        }
+        d[names[s]] = pieces;
+    }
+    return d;
+}
+
 py::dict StyleDict(const vwks::Style& s) {
     py::dict d;
     if (s.font) {
@@ -216,8 +238,12 @@ PYBIND11_MODULE(_vwks, m) {
             d["text_right"] = py::cast(p.setup.textRight);
             d["margin_top"] = py::cast(p.setup.marginTop);
             d["margin_bottom"] = py::cast(p.setup.marginBottom);
+            d["header"] = HeaderFooterDict(p.setup.header);
+            d["footer"] = HeaderFooterDict(p.setup.footer);
             return d;
-        }, "Orientation, page size and margins (host units, 1200 to the inch; None: the default).")
+        }, "Orientation, page size and margins (host units, 1200 to the inch; None: the default), header "
+           "and footer (left, centre, right lists of {\"text\": ...} or {\"field\": \"page_number\" | "
+           "\"date\"}; None: none).")
         .def_property_readonly("columns", [](py::object self) {
             const auto& page = self.cast<const vwks::Page&>();
             py::list list;

@@ -89,11 +89,23 @@ struct Column {
     uint8_t decimals = 0;
 };
 
+// A piece of a header or footer: text, or a field the page fills in.
+struct HeaderPiece {
+    enum class Kind { Text, PageNumber, Date } kind = Kind::Text;
+    std::string text;               // Text only
+};
+
+struct HeaderFooter {
+    bool present = false;           // false: the worksheet has none
+    std::array<std::vector<HeaderPiece>, 3> sections;  // left, centre, right
+};
+
 struct PageSetup {
     bool landscape = false;
     std::optional<uint16_t> width, height;          // none: the host's default size
     std::optional<uint16_t> marginLeft, textRight;  // text's left and right edges, from the page's left edge
     std::optional<uint16_t> marginTop, marginBottom;
+    HeaderFooter header, footer;
 };
 
 struct Page {

@@ -67,6 +67,12 @@ def test_every_sheet_reads_as_the_command_converts_it(sheets):
         assert [p.name for p in book.pages] == [t["name"] for t in document["tables"]], name
         assert [(r.name, r.a1) for r in book.named_ranges] == \
             [(r["name"], r["a1"]) for r in document["named_ranges"]], name
+        ps = document["page_setup"]
+        setup = {"orientation": ps["orientation"], "width": ps["width"], "height": ps["height"],
+                 "margin_left": ps["margins"]["left"], "text_right": ps["margins"]["right_edge"],
+                 "margin_top": ps["margins"]["top"], "margin_bottom": ps["margins"]["bottom"],
+                 "header": document["header"], "footer": document["footer"]}
+        assert all(page.setup == setup for page in book.pages), name
         want, got = cells_of_json(document), cells_of_book(book)
         assert got.keys() == want.keys(), name
         for key, row in want.items():
