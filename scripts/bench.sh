@@ -4,7 +4,9 @@
 # the file given (default build-bench/vwks_bench.json) and a table to the
 # terminal. Further arguments go to vwks_bench, e.g. --benchmark_filter=Convert.
 #
-# The figures of docs/performance.md come from `scripts/bench.sh`.
+# The figures of docs/performance.md come from `scripts/bench.sh`; after the
+# benchmarks it runs the tool benchmark (scripts/bench_tool.sh) and the batch
+# benchmark (scripts/bench_batch.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-bench/vwks_bench.json}
@@ -19,3 +21,4 @@ build-bench/bench/vwks_bench --benchmark_out="$out" --benchmark_out_format=json 
 echo "figures written to $out"
 
 scripts/bench_tool.sh
+scripts/bench_batch.sh
