@@ -3,7 +3,9 @@
 // records and hashes; a run killed half-way and resumed with --skip-existing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <map>
@@ -197,6 +199,52 @@ TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
     ProgramResult third = Vwks({"convert", "-r", in, "--out-dir", out, "--to", "csv", "--skip-existing"});
     EXPECT_EQ(third.exitCode, 0);
     EXPECT_NE(third.err.find("vwks: 0 converted, 0 failed, 10 skipped, 0 warnings, "), std::string::npos) << third.err;
+}
+
+// Runs the command with standard error on a terminal (a pseudo-terminal)
+// and returns what it showed there.
+std::string OnTerminal(const std::vector<std::string>& argv) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+    const std::string slave = ptsname(master);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int tty = open(slave.c_str(), O_RDWR);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(tty, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        putenv(const_cast<char*>(kFilterEnv.c_str()));
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the command, the last holder of the terminal, is gone
+        shown.append(buffer, static_cast<size_t>(n));
+    }
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return shown;
+}
+
+TEST(Recursive, ATerminalGetsAProgressLineAndQuietSilencesItWithTheSummary) {
+    ScratchDir dir;
+    for (int i = 0; i < 3; ++i) Put(dir / ("in/f" + std::to_string(i) + ".wks"), Sheet(1));
+    const std::vector<std::string> run = {kTool, "convert", "-r", dir / "in", "--out-dir", dir / "out", "--to", "csv"};
+    const std::string shown = OnTerminal(run);
+    EXPECT_NE(shown.find("[1/3]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[3/3]"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("vwks: 3 converted, 0 failed, 0 skipped, 0 warnings, "), std::string::npos) << shown;
+
+    std::vector<std::string> quiet = run;
+    quiet.push_back("-q");
+    EXPECT_EQ(OnTerminal(quiet), "");
 }
 
 }  // namespace
