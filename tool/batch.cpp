@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -208,10 +207,10 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
             o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
         }
         if (auto failure = SinkFailure(out, outputName)) o = *failure;
-        // A failed conversion leaves no file; its text for standard output,
-        // if any (identify's line), still goes out.
         // An output file goes to the parent to be synced and renamed with
-        // others; one that cannot (written in place, or named) is committed here.
+        // others; one that cannot be (written in place, or named) is
+        // committed here. A failed conversion leaves no file; its text for
+        // standard output, if any (identify's line), still goes out.
         std::string stageError;
         if (o.code == EXIT_OK && !job.output.empty()) {
             if (std::optional<int> fd = file->Stage(stageError)) {
@@ -257,7 +256,8 @@ std::string FormatSeconds(double seconds) {
     } else if (seconds < 120) {
         std::snprintf(buffer, sizeof buffer, "%.0f s", seconds);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%.0f min %02.0f s", seconds / 60 - 0.5, std::fmod(seconds, 60.0));
+        const auto whole = static_cast<long long>(seconds + 0.5);
+        std::snprintf(buffer, sizeof buffer, "%lld min %02lld s", whole / 60, whole % 60);
     }
     return buffer;
 }
