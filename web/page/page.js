@@ -1,0 +1,253 @@
+// The page: takes a worksheet, converts it in a worker of its own with the
+// module, shows the result and saves it. Every task (listing the named
+// ranges, one conversion) runs in a fresh worker, so the memory of one file
+// is given back when the worker ends and a file that breaks the module
+// cannot break the next one.
+'use strict';
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const workerUrl = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+  const moduleBytes = decodeBase64($('module-bytes').textContent);
+
+  // What an exit code means, as the command's documentation names it.
+  const EXIT_CLASSES = {
+    1: 'internal error', 2: 'wrong options', 3: 'cannot read', 4: 'not a worksheet',
+    5: 'wrong version', 6: 'password-protected', 7: 'damaged', 8: 'out of memory',
+    9: 'cannot write', 10: 'too large', 11: 'no such range or page',
+  };
+  const EXTENSIONS = { html: 'html', csv: 'csv', ndjson: 'ndjson', json: 'json', text: 'txt' };
+  const TYPES = {
+    html: 'text/html', csv: 'text/csv', ndjson: 'application/x-ndjson',
+    json: 'application/json', text: 'text/plain',
+  };
+  // Larger outputs are saved but not shown.
+  const PREVIEW_LIMIT = 8 << 20;
+  const TEXT_PREVIEW_LIMIT = 256 << 10;
+
+  let file = null;        // { name, bytes }
+  let running = null;     // the worker of the task under way
+  let result = null;      // { blob, name }
+  let generation = 0;     // a new file or task makes older answers stale
+
+  function decodeBase64(text) {
+    const binary = atob(text.replace(/\s+/g, ''));
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+
+  // What a date field in a header or footer shows: today as "31-Dec-26".
+  function todayText() {
+    const now = new Date(Date.now());
+    const months = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+    const year = String(now.getUTCFullYear() % 100).padStart(2, '0');
+    return `${now.getUTCDate()}-${months[now.getUTCMonth()]}-${year}`;
+  }
+
+  function setStatus(text, kind) {
+    const status = $('status');
+    status.textContent = text;
+    status.className = 'status' + (kind ? ' ' + kind : '');
+  }
+
+  function failureText(name, header) {
+    const kind = EXIT_CLASSES[header.code] || 'failed';
+    return `vwks: ${name}: ${header.message} (exit code ${header.code}, ${kind})`;
+  }
+
+  function hostOptions() {
+    return {
+      codePage: Number($('codepage').value || 437),
+      formulas: $('formulas').checked,
+    };
+  }
+
+  // Runs one task in a fresh worker; resolves with the worker's answer.
+  function runTask(task, onProgress) {
+    return new Promise((resolve) => {
+      const worker = new Worker(workerUrl);
+      running = worker;
+      let settled = false;
+      const finish = (answer) => {
+        if (settled) return;
+        settled = true;
+        worker.terminate();
+        if (running === worker) running = null;
+        resolve(answer);
+      };
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === 'progress') {
+          if (onProgress) onProgress(m);
+        } else {
+          finish(m);
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        finish({ type: 'failed', header: { code: 1, message: 'internal error: ' + (event.message || 'the worker failed') } });
+      };
+      worker.stop = () => finish({ type: 'stopped' });
+      // The worker gets its own copy of the module and of the file.
+      const bytes = moduleBytes.slice();
+      worker.postMessage({ module: bytes, task }, [bytes.buffer]);
+    });
+  }
+
+  function busy(on) {
+    $('convert').disabled = on || !file;
+    $('cancel').disabled = !on;
+    $('file').disabled = on;
+  }
+
+  async function loadCodePages() {
+    const answer = await runTask({ kind: 'codepages' });
+    const select = $('codepage');
+    const pages = answer.type === 'done' ? answer.pages : [437];
+    for (const n of pages) {
+      const option = document.createElement('option');
+      option.value = String(n);
+      option.textContent = String(n);
+      if (n === 437) option.selected = true;
+      select.append(option);
+    }
+  }
+
+  async function takeFile(chosen) {
+    if (!chosen) return;
+    const mine = ++generation;
+    if (running) running.stop();
+    result = null;
+    $('save').disabled = true;
+    $('result').hidden = true;
+    $('drop-text').textContent = chosen.name;
+    const bytes = new Uint8Array(await chosen.arrayBuffer());
+    if (mine !== generation) return;
+    file = { name: chosen.name, bytes };
+    const range = $('range');
+    range.replaceChildren(new Option('the active range', ''));
+    range.disabled = true;
+    setStatus(`Reading ${file.name}…`);
+    busy(true);
+    const answer = await runTask({ kind: 'ranges', name: file.name, bytes: file.bytes, options: hostOptions() });
+    if (mine !== generation) return;
+    busy(false);
+    if (answer.type === 'done' && answer.header.code === 0) {
+      const list = JSON.parse(new TextDecoder().decode(answer.output));
+      for (const entry of list) {
+        if (entry.index === 0 || !entry.range) continue;
+        range.append(new Option(`${entry.name} (${entry.range})`, String(entry.index)));
+      }
+      range.disabled = range.options.length < 2;
+    }
+    await convert();
+  }
+
+  async function convert() {
+    if (!file) return;
+    const mine = ++generation;
+    if (running) running.stop();
+    const format = $('format').value;
+    const options = Object.assign(hostOptions(), {
+      format,
+      csvGuard: $('csv-guard').checked,
+      maxOutput: Math.max(1, Number($('max-output').value || 256)) * 1048576,
+      today: todayText(),
+    });
+    if ($('range').value !== '') options.range = $('range').value;
+    if (format === 'csv') options.page = Math.max(1, Number($('page').value || 1));
+    result = null;
+    $('save').disabled = true;
+    setStatus(`Converting ${file.name} to ${format.toUpperCase()}…`);
+    const progress = $('progress');
+    progress.hidden = false;
+    progress.removeAttribute('value');
+    busy(true);
+    const started = performance.now();
+    const answer = await runTask({ kind: 'convert', name: file.name, bytes: file.bytes, options }, (m) => {
+      if (mine !== generation || !m.total) return;
+      progress.value = m.done / m.total;
+      setStatus(`Converting ${file.name} to ${format.toUpperCase()}: ${Math.round((100 * m.done) / m.total)}%`);
+    });
+    if (mine !== generation) return;
+    busy(false);
+    progress.hidden = true;
+    if (answer.type === 'stopped') {
+      setStatus('Stopped.');
+      return;
+    }
+    const header = answer.header;
+    if (answer.type !== 'done' || header.code !== 0) {
+      $('result').hidden = true;
+      setStatus(failureText(file.name, header), 'error');
+      return;
+    }
+    const stem = file.name.replace(/\.[^.]*$/, '') || 'worksheet';
+    result = { blob: new Blob([answer.output], { type: TYPES[format] }), name: `${stem}.${EXTENSIONS[format]}` };
+    $('save').disabled = false;
+    const seconds = ((performance.now() - started) / 1000).toFixed(2);
+    let text = `${file.name}: ${answer.output.byteLength.toLocaleString('en')} bytes of ${format.toUpperCase()} in ${seconds} s.`;
+    if (header.warning) text += ` Note: ${header.warning}.`;
+    setStatus(text, header.warning ? 'warning' : 'done');
+    show(format, answer.output);
+  }
+
+  function show(format, output) {
+    const frame = $('preview');
+    const pre = $('text-preview');
+    $('result').hidden = false;
+    frame.hidden = true;
+    pre.hidden = true;
+    frame.removeAttribute('srcdoc');
+    if (format === 'html' && output.byteLength <= PREVIEW_LIMIT) {
+      frame.srcdoc = new TextDecoder().decode(output);
+      frame.hidden = false;
+      return;
+    }
+    const shown = output.byteLength > TEXT_PREVIEW_LIMIT ? output.subarray(0, TEXT_PREVIEW_LIMIT) : output;
+    pre.textContent = new TextDecoder().decode(shown) +
+      (shown === output ? '' : `\n… (${output.byteLength.toLocaleString('en')} bytes in all; Save keeps them)`);
+    pre.hidden = false;
+  }
+
+  function save() {
+    if (!result) return;
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(result.blob);
+    link.download = result.name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  $('file').addEventListener('change', () => takeFile($('file').files[0]));
+  const drop = $('drop');
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
+  drop.addEventListener('dragleave', () => drop.classList.remove('over'));
+  drop.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('over');
+    if (running && !$('cancel').disabled && file) running.stop();
+    takeFile(event.dataTransfer.files[0]);
+  });
+  // A file dropped beside the target is not opened by the browser instead.
+  window.addEventListener('dragover', (event) => event.preventDefault());
+  window.addEventListener('drop', (event) => event.preventDefault());
+  $('options').addEventListener('submit', (event) => {
+    event.preventDefault();
+    convert();
+  });
+  $('cancel').addEventListener('click', () => {
+    ++generation;
+    if (running) running.stop();
+    busy(false);
+    $('progress').hidden = true;
+    setStatus('Stopped.');
+  });
+  $('save').addEventListener('click', save);
+  loadCodePages();
+})();
