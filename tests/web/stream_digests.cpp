@@ -1,8 +1,9 @@
 // Prints the record-stream digest of every benchmark sheet, one line a sheet:
 // name, status, records, digest. Built natively and for WebAssembly; the web
-// tests compare the two outputs line by line.
+// tests compare the two outputs line by line. With --write, writes each
+// sheet to DIR/<name>.wks instead, for the page's tests.
 //
-//   stream_digests [--small]    (--small: the sheets of the pinned test)
+//   stream_digests [--small] [--write DIR]   (--small: the pinned test's sizes)
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -36,10 +37,30 @@ void PrintDigest(const Sheet& sheet) {
     std::fflush(stdout);
 }
 
+bool WriteSheet(const Sheet& sheet, const std::string& dir) {
+    const BenchSheet bench = sheet.make();
+    const std::string path = dir + "/" + sheet.name + ".wks";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    const bool written = std::fwrite(bench.bytes.data(), 1, bench.bytes.size(), out) == bench.bytes.size();
+    return std::fclose(out) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+    bool small = false;
+    std::string writeDir;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--small") == 0) {
+            small = true;
+        } else if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) {
+            writeDir = argv[++i];
+        } else {
+            std::fputs("usage: stream_digests [--small] [--write DIR]\n", stderr);
+            return 2;
+        }
+    }
     const std::vector<Sheet> full = {
         {"numbers-64x8192", [] { return NumberSheet(8192); }},
         {"labels-64x8192", [] { return LabelSheet(8192); }},
@@ -54,6 +75,13 @@ int main(int argc, char** argv) {
         {"styles-3x64x40", [] { return StyleSheet(3, 40); }},
         {"sparse-64x400", [] { return SparseSheet(400); }},
     };
-    for (const Sheet& sheet : small ? few : full) PrintDigest(sheet);
+    for (const Sheet& sheet : small ? few : full) {
+        if (writeDir.empty()) {
+            PrintDigest(sheet);
+        } else if (!WriteSheet(sheet, writeDir)) {
+            std::perror(writeDir.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

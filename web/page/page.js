@@ -94,7 +94,11 @@
     });
   }
 
-  function busy(on) {
+  // The page's state for style and for tests: "working", then "done" or
+  // "failed"; data-tasks counts the tasks finished.
+  function busy(on, outcome) {
+    document.body.dataset.state = on ? 'working' : outcome || 'ready';
+    if (!on) document.body.dataset.tasks = String(Number(document.body.dataset.tasks || 0) + 1);
     $('convert').disabled = on || !file;
     $('cancel').disabled = !on;
     $('file').disabled = on;
@@ -131,7 +135,6 @@
     busy(true);
     const answer = await runTask({ kind: 'ranges', name: file.name, bytes: file.bytes, options: hostOptions() });
     if (mine !== generation) return;
-    busy(false);
     if (answer.type === 'done' && answer.header.code === 0) {
       const list = JSON.parse(new TextDecoder().decode(answer.output));
       for (const entry of list) {
@@ -140,12 +143,14 @@
       }
       range.disabled = range.options.length < 2;
     }
-    await convert();
+    await convert(mine);
   }
 
-  async function convert() {
+  // Converts the file with the options shown; the file's own listing of
+  // its ranges hands over its generation, so no answer is lost between.
+  async function convert(listing) {
     if (!file) return;
-    const mine = ++generation;
+    const mine = listing === generation ? listing : ++generation;
     if (running) running.stop();
     const format = $('format').value;
     const options = Object.assign(hostOptions(), {
@@ -170,9 +175,9 @@
       setStatus(`Converting ${file.name} to ${format.toUpperCase()}: ${Math.round((100 * m.done) / m.total)}%`);
     });
     if (mine !== generation) return;
-    busy(false);
     progress.hidden = true;
     if (answer.type === 'stopped') {
+      busy(false);
       setStatus('Stopped.');
       return;
     }
@@ -180,6 +185,7 @@
     if (answer.type !== 'done' || header.code !== 0) {
       $('result').hidden = true;
       setStatus(failureText(file.name, header), 'error');
+      busy(false, 'failed');
       return;
     }
     const stem = file.name.replace(/\.[^.]*$/, '') || 'worksheet';
@@ -190,6 +196,7 @@
     if (header.warning) text += ` Note: ${header.warning}.`;
     setStatus(text, header.warning ? 'warning' : 'done');
     show(format, answer.output);
+    busy(false, 'done');
   }
 
   function show(format, output) {
@@ -231,7 +238,6 @@
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    if (running && !$('cancel').disabled && file) running.stop();
     takeFile(event.dataTransfer.files[0]);
   });
   // A file dropped beside the target is not opened by the browser instead.
@@ -239,7 +245,7 @@
   window.addEventListener('drop', (event) => event.preventDefault());
   $('options').addEventListener('submit', (event) => {
     event.preventDefault();
-    convert();
+    convert(null);
   });
   $('cancel').addEventListener('click', () => {
     ++generation;
