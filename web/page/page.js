@@ -200,12 +200,15 @@
   }
 
   function show(format, output) {
-    const frame = $('preview');
+    // Each page gets a frame of its own: nothing of the last one stays.
+    const old = $('preview');
+    const frame = old.cloneNode(false);
+    frame.removeAttribute('srcdoc');
+    frame.hidden = true;
+    old.replaceWith(frame);
     const pre = $('text-preview');
     $('result').hidden = false;
-    frame.hidden = true;
     pre.hidden = true;
-    frame.removeAttribute('srcdoc');
     if (format === 'html' && output.byteLength <= PREVIEW_LIMIT) {
       frame.srcdoc = new TextDecoder().decode(output);
       frame.hidden = false;
