@@ -168,11 +168,8 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     settings.formatId = formatId_;
     settings.codePage = options_.codePage;
     settings.optionWord = OptionWord(options_);
-    settings.entry = options_.entry;
-    if (settings.entry == nullptr) {
-        settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
-        PinFilter(settings.filterPath);
-    }
+    settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
+    PinFilter(settings.filterPath);
     conversion_ = std::make_unique<host::Conversion>(settings);
     if (bytes_) {
         // A copy: the bytes stay for the check of what the conversion lost.

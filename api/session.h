@@ -20,7 +20,6 @@ struct HostOptions {
     unsigned columns = 64;             // 32, 50 or 64
     bool formulas = true;
     std::string filterPath;            // empty: the installed or built filter
-    host::EntryFunction entry = nullptr;  // a filter linked into the program (filterPath unused)
     uint32_t failAllocation = 0;       // the host refuses its nth memory request (0: never)
     uint64_t maxInput = 256ull << 20;  // the most read from standard input (path "-")
 };

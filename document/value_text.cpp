@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/iso_date.h"
+#include "document/shortest_double.h"
 
 namespace vwks::doc {
 namespace {
@@ -15,9 +16,13 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string ShortestNumberText(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+#if defined(__cpp_lib_to_chars)
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+#else
+    return ShortestDoubleText(value);
+#endif
 }
 
 std::string RawValueText(const Cell& cell) {

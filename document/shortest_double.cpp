@@ -1,0 +1,115 @@
+#include "document/shortest_double.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace vwks::doc {
+namespace {
+
+// Digits (no leading zero) and the decimal exponent of the first digit.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Splits "%.*e" text ("d.ddde-05") into digits and exponent.
+Decimal FromScientific(const char* text) {
+    Decimal d;
+    const char* p = text;
+    for (; *p != '\0' && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    if (*p == 'e') d.exponent = std::atoi(p + 1);
+    return d;
+}
+
+bool ReadsBackAs(const Decimal& d, double value) {
+    const std::string text = d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" + std::to_string(d.exponent);
+    return std::strtod(text.c_str(), nullptr) == value;
+}
+
+// The digit string one unit higher or lower in its last place, the exponent
+// kept; empty when that would change the number of digits.
+Decimal Step(Decimal d, int direction) {
+    for (size_t i = d.digits.size(); i-- > 0;) {
+        char& c = d.digits[i];
+        if (direction > 0 ? c < '9' : c > '0') {
+            c = static_cast<char>(c + direction);
+            if (d.digits[0] == '0') return {};
+            return d;
+        }
+        c = direction > 0 ? '0' : '9';
+    }
+    return {};
+}
+
+Decimal Nearest(double value, int precision) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    return FromScientific(text);
+}
+
+// The shortest digits that read back as value (value > 0, finite). The
+// nearest digits of a precision read back from some precision on (17 always
+// does), so the precision is searched by halves.
+Decimal Shortest(double value) {
+    int low = 1, high = 17;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ReadsBackAs(Nearest(value, middle), value)) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    // Beside a power of two the values that read back lie unevenly around
+    // it: a neighbour of the nearest digits one shorter may still be inside.
+    if (low > 1) {
+        const Decimal shorter = Nearest(value, low - 1);
+        for (int direction : {-1, 1}) {
+            const Decimal other = Step(shorter, direction);
+            if (!other.digits.empty() && ReadsBackAs(other, value)) return other;
+        }
+    }
+    return Nearest(value, low);
+}
+
+std::string Scientific(const Decimal& d) {
+    std::string out = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    const int e = d.exponent < 0 ? -d.exponent : d.exponent;
+    out += d.exponent < 0 ? "e-" : "e+";
+    if (e < 10) out += '0';
+    out += std::to_string(e);
+    return out;
+}
+
+// Fixed notation; a whole number shows every digit of its exact value, as
+// printf's %.0f does (2^55 is 36028797018963968, not ...970).
+std::string Fixed(const Decimal& d, double value) {
+    const int n = static_cast<int>(d.digits.size());
+    if (d.exponent < 0) return "0." + std::string(static_cast<size_t>(-d.exponent - 1), '0') + d.digits;
+    if (d.exponent + 1 >= n) {
+        if (d.exponent >= 309) return d.digits + std::string(static_cast<size_t>(d.exponent + 1 - n), '0');
+        char text[320];
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    const auto point = static_cast<size_t>(d.exponent + 1);
+    return d.digits.substr(0, point) + "." + d.digits.substr(point);
+}
+
+}  // namespace
+
+std::string ShortestDoubleText(double value) {
+    const bool negative = std::signbit(value);
+    if (value == 0) return negative ? "-0" : "0";
+    const Decimal d = Shortest(negative ? -value : value);
+    std::string fixed = Fixed(d, negative ? -value : value);
+    std::string scientific = Scientific(d);
+    std::string& best = scientific.size() < fixed.size() ? scientific : fixed;
+    return negative ? "-" + best : best;
+}
+
+}  // namespace vwks::doc
