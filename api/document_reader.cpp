@@ -80,8 +80,13 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options, doc::S
     bool tooLarge = false;
     // Why the sink stopped the conversion, when it was not the bound.
     std::optional<Error> stopped;
+    uint32_t records = 0;
     auto sink = [&](const host::Record& record) -> uint16_t {
         if (tooLarge || stopped) return host::HOST_OUTPUT_LIMIT;
+        if (options.progress && (++records & 0x3FFF) == 0) {
+            const int64_t at = session.Host().Position();
+            options.progress(at > 0 ? static_cast<uint64_t>(at) : 0, session.Host().InputSize());
+        }
         // Nothing may be thrown through the filter: memory refused ends the
         // conversion with the host's status for it.
         try {

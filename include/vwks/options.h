@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,9 @@ struct ReadOptions {
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;  // bound on the document held in memory
     std::string filterPath;              // empty: $VWKS_FILTER, else the installed or built filter
     uint32_t failAllocation = 0;         // refuse the nth memory request (0: never), to test failures
+    // Called now and then while the filter converts, with the bytes of the
+    // file read so far and the file's size; none: not called.
+    std::function<void(uint64_t done, uint64_t total)> progress;
 };
 
 }  // namespace vwks
