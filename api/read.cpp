@@ -83,7 +83,7 @@ Identity Identify(const std::string& path, const ReadOptions& options) {
     id.extent = found.extent;
     id.namedRanges = found.namedRanges;
     id.printRange = found.printRange;
-    id.cellRecords = found.cellRecords;
+    id.cellRecords = static_cast<size_t>(found.cellRecords);
     return id;
 }
 

@@ -168,8 +168,10 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     settings.formatId = formatId_;
     settings.codePage = options_.codePage;
     settings.optionWord = OptionWord(options_);
+#ifndef VWKS_LINKED_FILTER
     settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
     PinFilter(settings.filterPath);
+#endif
     conversion_ = std::make_unique<host::Conversion>(settings);
     if (bytes_) {
         // A copy: the bytes stay for the check of what the conversion lost.

@@ -49,7 +49,7 @@ const FormatEntry& EntryOf(OutputFormat format) {
 }
 
 // The seconds since 1970 that SOURCE_DATE_EPOCH gives, if it is set.
-std::optional<int64_t> SourceDateEpoch() {
+[[maybe_unused]] std::optional<int64_t> SourceDateEpoch() {
     const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
     if (epoch == nullptr || *epoch == '\0') return std::nullopt;
     return static_cast<int64_t>(std::strtoll(epoch, nullptr, 10));

@@ -24,3 +24,8 @@ file(MAKE_DIRECTORY ${VWKS_NLOHMANN_LINK_DIR})
 file(CREATE_LINK ${VWKS_NLOHMANN_INCLUDE}/nlohmann ${VWKS_NLOHMANN_LINK_DIR}/nlohmann SYMBOLIC)
 add_library(vwks_nlohmann_json INTERFACE)
 target_include_directories(vwks_nlohmann_json SYSTEM INTERFACE ${VWKS_NLOHMANN_LINK_DIR})
+
+# The library reports failures by exception (vwks::Error): WebAssembly's own
+# exception handling, which costs nothing until something is thrown.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)

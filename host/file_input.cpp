@@ -29,10 +29,11 @@ bool Conversion::SetInputFile(const std::string& path) {
     if (size <= kWholeFileLimit) {
         // Read whole: the services then copy from memory, not one system
         // call per byte.
-        std::vector<uint8_t> bytes(size);
+        const auto wholeSize = static_cast<size_t>(size);
+        std::vector<uint8_t> bytes(wholeSize);
         size_t done = 0;
-        while (done < size) {
-            const ssize_t got = pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        while (done < wholeSize) {
+            const ssize_t got = pread(fd, bytes.data() + done, wholeSize - done, static_cast<off_t>(done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += static_cast<size_t>(got);

@@ -92,6 +92,11 @@ bool Conversion::LoadFilter() {
         initEntry_ = settings_.entry;
         return true;
     }
+#ifdef VWKS_LINKED_FILTER
+    // The filter is linked into the program; there is no library to load.
+    initEntry_ = &WcvtDrvrInitFr;
+    return true;
+#endif
     const std::string path =
         settings_.filterPath.empty() ? DefaultFilterPath() : settings_.filterPath;
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

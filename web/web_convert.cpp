@@ -1,4 +1,4 @@
-// The page's module: the command's conversion of one file, called from the
+// The page's module: the library's conversion of one file, called from the
 // page's worker. The file lies in the module's in-memory file system; the
 // filter is linked in and its entry called directly.
 //
@@ -6,14 +6,18 @@
 // next call: a JSON header (exit code, message, warning) and the output.
 #include <emscripten/emscripten.h>
 
+#include <exception>
 #include <new>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "driver/entry.h"
+#include "api/document_reader.h"
+#include "api/session.h"
 #include "host/code_pages/code_page_table.h"
-#include "tool/convert.h"
+#include "vwks/error.h"
+#include "vwks/write.h"
 
 namespace vwks::web {
 namespace {
@@ -23,37 +27,58 @@ using Json = nlohmann::json;
 std::string gHeader;
 std::string gOutput;
 
-// The worker learns from this that an abort was memory refused, which the
-// command reports as "out of memory" (its code 8).
-EM_JS(void, NoteOutOfMemory, (), { if (typeof self !== 'undefined') self.vwksOutOfMemory = true; });
+// How far the filter has read, for the page's progress bar.
+EM_JS(void, PostProgress, (double done, double total), {
+    if (typeof self !== 'undefined' && self.postMessage) self.postMessage({type: 'progress', done, total});
+});
 
-void OnNewFailure() {
-    NoteOutOfMemory();
-    std::set_new_handler(nullptr);  // the next failure aborts
+// An option of the JSON, or the fallback when it is missing or of another type.
+template <typename T>
+T Option(const Json& o, const char* name, T fallback) {
+    const auto found = o.find(name);
+    if (found == o.end()) return fallback;
+    if constexpr (std::is_same_v<T, bool>) {
+        return found->is_boolean() ? found->get<bool>() : fallback;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return found->is_string() ? found->get<std::string>() : fallback;
+    } else {
+        return found->is_number_unsigned() ? found->get<T>() : fallback;
+    }
 }
 
-tool::HostOptions HostFrom(const Json& o) {
-    tool::HostOptions host;
-    host.entry = &WcvtDrvrInitFr;
-    host.codePage = o.value("codePage", uint16_t{437});
-    host.columns = o.value("columns", 64u);
-    host.formulas = o.value("formulas", true);
-    if (o.contains("formatId")) host.formatId = o["formatId"].get<uint16_t>();
-    return host;
+ReadOptions ReadFrom(const Json& o) {
+    ReadOptions read;
+    read.codePage = Option<uint16_t>(o, "codePage", 437);
+    read.columns = Option<unsigned>(o, "columns", 64);
+    read.formulas = Option(o, "formulas", true);
+    if (o.contains("range")) read.range = Option<std::string>(o, "range", "");
+    read.maxOutput = Option<uint64_t>(o, "maxOutput", DEFAULT_MAX_OUTPUT);
+    return read;
 }
 
-const char* Finish(const tool::Outcome& outcome) {
-    gOutput = outcome.code == tool::EXIT_OK ? outcome.output : std::string();
-    Json header = {{"code", static_cast<int>(outcome.code)},
-                   {"message", outcome.message},
-                   {"warning", outcome.warning},
+const char* Finish(ExitCode code, const std::string& message, const std::string& warning) {
+    if (code != EXIT_OK) gOutput.clear();
+    Json header = {{"code", static_cast<int>(code)},
+                   {"message", message},
+                   {"warning", warning},
                    {"outputSize", gOutput.size()}};
     gHeader = header.dump(-1, ' ', false, Json::error_handler_t::replace);
     return gHeader.c_str();
 }
 
-const char* BadOptions(const char* what) {
-    return Finish(tool::Fail(tool::EXIT_USAGE, std::string("bad options: ") + what));
+// Runs work, turning what it throws into the command's exit codes and words.
+template <typename Work>
+const char* Guarded(Work work) {
+    gOutput.clear();
+    try {
+        return work();
+    } catch (const Error& e) {
+        return Finish(e.Code(), e.what(), "");
+    } catch (const std::bad_alloc&) {
+        return Finish(EXIT_NO_MEMORY, "out of memory", "");
+    } catch (const std::exception& e) {
+        return Finish(EXIT_SEVERAL, std::string("internal error: ") + e.what(), "");
+    }
 }
 
 }  // namespace
@@ -63,32 +88,57 @@ using namespace vwks;
 
 extern "C" {
 
-// Converts the file at path. Options: format ("html", "json", "csv", "text"),
-// range (a name or an index), page (CSV, from 1), codePage, columns,
-// formulas, csvGuard, maxOutput (bytes), today (what a date field shows).
+// Converts the file at path. Options: format ("html", "json", "csv", "text"
+// and what else the library writes), range (a name or an index), page (CSV,
+// from 1), codePage, columns, formulas, csvGuard, maxOutput (bytes), today
+// (what a date field shows).
 EMSCRIPTEN_KEEPALIVE const char* vwks_web_convert(const char* path, const char* optionsJson) {
-    std::set_new_handler(&web::OnNewFailure);
-    const web::Json o = web::Json::parse(optionsJson, nullptr, false);
-    if (!o.is_object()) return web::BadOptions("not a JSON object");
-    tool::ConvertOptions options;
-    options.host = web::HostFrom(o);
-    const auto format = tool::FormatByName(o.value("format", std::string("html")));
-    if (!format) return web::BadOptions("unknown format");
-    options.format = *format;
-    if (o.contains("range")) options.range = o["range"].get<std::string>();
-    if (o.contains("page")) options.page = o["page"].get<size_t>();
-    options.csvGuard = o.value("csvGuard", true);
-    options.maxOutput = o.value("maxOutput", tool::DEFAULT_MAX_OUTPUT);
-    options.today = o.value("today", std::string());
-    return web::Finish(tool::ConvertFile(path, options));
+    return web::Guarded([&] {
+        const web::Json o = web::Json::parse(optionsJson, nullptr, false);
+        if (!o.is_object()) return web::Finish(EXIT_USAGE, "bad options: not a JSON object", "");
+        ReadOptions read = web::ReadFrom(o);
+        read.progress = [](uint64_t done, uint64_t total) {
+            web::PostProgress(static_cast<double>(done), static_cast<double>(total));
+        };
+        WriteOptions write;
+        const std::string formatName = web::Option<std::string>(o, "format", "html");
+        const auto format = FormatByName(formatName);
+        if (!format) return web::Finish(EXIT_USAGE, "unknown output format \"" + formatName + "\"", "");
+        write.format = *format;
+        if (o.contains("page")) write.page = web::Option<size_t>(o, "page", 1);
+        write.csvGuard = web::Option(o, "csvGuard", true);
+        write.today = web::Option<std::string>(o, "today", "");
+        write.maxOutput = read.maxOutput;
+        std::ostringstream out;
+        const std::vector<std::string> warnings = Convert(path, read, write, out);
+        web::gOutput = std::move(out).str();
+        std::string warning;
+        for (const std::string& w : warnings) warning += (warning.empty() ? "" : "; ") + w;
+        return web::Finish(EXIT_OK, "", warning);
+    });
 }
 
-// The named-range table of the file at path as the command's JSON list.
+// The named-range table of the file at path, as a JSON list of index, name
+// and range text, the same as `vwks ranges --json` gives.
 EMSCRIPTEN_KEEPALIVE const char* vwks_web_ranges(const char* path, const char* optionsJson) {
-    std::set_new_handler(&web::OnNewFailure);
-    const web::Json o = web::Json::parse(optionsJson, nullptr, false);
-    if (!o.is_object()) return web::BadOptions("not a JSON object");
-    return web::Finish(tool::ListRanges(path, web::HostFrom(o), true));
+    return web::Guarded([&] {
+        const web::Json o = web::Json::parse(optionsJson, nullptr, false);
+        if (!o.is_object()) return web::Finish(EXIT_USAGE, "bad options: not a JSON object", "");
+        api::Session session(path, api::ToHostOptions(web::ReadFrom(o)));
+        auto failure = session.Open(nullptr);
+        session.Close();
+        if (failure) return web::Finish(failure->code, failure->message, "");
+        web::Json list = web::Json::array();
+        const auto& ranges = session.Ranges();
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            web::Json entry = {{"index", i}, {"name", ranges[i].utf8}};
+            if (!ranges[i].ranges.empty())
+                entry["range"] = api::DescribeRange(ranges[i].ranges.front(), session.Version() == 2);
+            list.push_back(std::move(entry));
+        }
+        web::gOutput = list.dump(-1, ' ', false, web::Json::error_handler_t::replace);
+        return web::Finish(EXIT_OK, "", "");
+    });
 }
 
 // The code pages the module converts, as a JSON list of numbers.
@@ -96,6 +146,16 @@ EMSCRIPTEN_KEEPALIVE const char* vwks_web_code_pages() {
     const host::CodePageTables& tables = host::BuiltInCodePages();
     web::Json list = web::Json::array();
     for (size_t i = 0; i < tables.pageCount; ++i) list.push_back(tables.pages[i].codePage);
+    web::gHeader = list.dump();
+    return web::gHeader.c_str();
+}
+
+// The output formats the module writes, as a JSON list of names: the
+// library's, but XLSX, whose writer library is not built for WebAssembly.
+EMSCRIPTEN_KEEPALIVE const char* vwks_web_formats() {
+    web::Json list = web::Json::array();
+    for (OutputFormat format : OutputFormats())
+        if (format != OutputFormat::Xlsx) list.push_back(FormatName(format));
     web::gHeader = list.dump();
     return web::gHeader.c_str();
 }

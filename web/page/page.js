@@ -15,11 +15,16 @@
     5: 'wrong version', 6: 'password-protected', 7: 'damaged', 8: 'out of memory',
     9: 'cannot write', 10: 'too large', 11: 'no such range or page',
   };
-  const EXTENSIONS = { html: 'html', csv: 'csv', ndjson: 'ndjson', json: 'json', text: 'txt' };
-  const TYPES = {
-    html: 'text/html', csv: 'text/csv', ndjson: 'application/x-ndjson',
-    json: 'application/json', text: 'text/plain',
-  };
+  // The outputs the page offers, in this order, where the module writes them.
+  const FORMATS = [
+    { name: 'html', label: 'HTML', extension: 'html', type: 'text/html' },
+    { name: 'csv', label: 'CSV', extension: 'csv', type: 'text/csv' },
+    { name: 'ndjson', label: 'NDJSON', extension: 'ndjson', type: 'application/x-ndjson' },
+    { name: 'json', label: 'JSON', extension: 'json', type: 'application/json' },
+    { name: 'xlsx', label: 'XLSX', extension: 'xlsx', type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet' },
+    { name: 'text', label: 'Text', extension: 'txt', type: 'text/plain' },
+  ];
+  const formatOf = (name) => FORMATS.find((f) => f.name === name) || FORMATS[0];
   // Larger outputs are saved but not shown.
   const PREVIEW_LIMIT = 8 << 20;
   const TEXT_PREVIEW_LIMIT = 256 << 10;
@@ -104,8 +109,12 @@
     $('file').disabled = on;
   }
 
-  async function loadCodePages() {
-    const answer = await runTask({ kind: 'codepages' });
+  // The code pages and output formats the module knows.
+  async function loadChoices() {
+    const answer = await runTask({ kind: 'choices' });
+    const known = answer.type === 'done' ? answer.formats : ['html'];
+    const formats = $('format');
+    formats.replaceChildren(...FORMATS.filter((f) => known.includes(f.name)).map((f) => new Option(f.label, f.name)));
     const select = $('codepage');
     const pages = answer.type === 'done' ? answer.pages : [437];
     for (const n of pages) {
@@ -189,13 +198,14 @@
       return;
     }
     const stem = file.name.replace(/\.[^.]*$/, '') || 'worksheet';
-    result = { blob: new Blob([answer.output], { type: TYPES[format] }), name: `${stem}.${EXTENSIONS[format]}` };
+    const kind = formatOf(format);
+    result = { blob: new Blob([answer.output], { type: kind.type }), name: `${stem}.${kind.extension}` };
     $('save').disabled = false;
     const seconds = ((performance.now() - started) / 1000).toFixed(2);
     let text = `${file.name}: ${answer.output.byteLength.toLocaleString('en')} bytes of ${format.toUpperCase()} in ${seconds} s.`;
     if (header.warning) text += ` Note: ${header.warning}.`;
     setStatus(text, header.warning ? 'warning' : 'done');
-    show(format, answer.output);
+    show(format === 'xlsx' ? 'binary' : format, answer.output);
     busy(false, 'done');
   }
 
@@ -212,6 +222,11 @@
     if (format === 'html' && output.byteLength <= PREVIEW_LIMIT) {
       frame.srcdoc = new TextDecoder().decode(output);
       frame.hidden = false;
+      return;
+    }
+    if (format === 'binary') {
+      pre.textContent = `A workbook of ${output.byteLength.toLocaleString('en')} bytes: Save keeps it.`;
+      pre.hidden = false;
       return;
     }
     const shown = output.byteLength > TEXT_PREVIEW_LIMIT ? output.subarray(0, TEXT_PREVIEW_LIMIT) : output;
@@ -258,5 +273,5 @@
     setStatus('Stopped.');
   });
   $('save').addEventListener('click', save);
-  loadCodePages();
+  loadChoices();
 })();

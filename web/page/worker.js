@@ -1,5 +1,5 @@
 // The worker's own part (after the module's loader): one task, then the page
-// ends the worker. Tasks: "codepages" (the pages the module converts),
+// ends the worker. Tasks: "choices" (the code pages and formats the module knows),
 // "ranges" (the named-range table as JSON), "convert" (one conversion).
 'use strict';
 self.onmessage = async (event) => {
@@ -11,8 +11,12 @@ self.onmessage = async (event) => {
       print: () => {},
       printErr: () => {},
     });
-    if (task.kind === 'codepages') {
-      post({ type: 'done', pages: JSON.parse(vwks.UTF8ToString(vwks._vwks_web_code_pages())) });
+    if (task.kind === 'choices') {
+      post({
+        type: 'done',
+        pages: JSON.parse(vwks.UTF8ToString(vwks._vwks_web_code_pages())),
+        formats: JSON.parse(vwks.UTF8ToString(vwks._vwks_web_formats())),
+      });
       return;
     }
     // The file keeps its name: the document's source is the file name.
