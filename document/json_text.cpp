@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "document/shortest_double.h"
+
 namespace vwks::doc {
 namespace {
 
@@ -80,9 +82,13 @@ void AppendJsonNumber(std::string& out, double value) {
         out += value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
         return;
     }
+#if defined(__cpp_lib_to_chars)
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
+#else
+    out += ShortestDoubleText(value);
+#endif
 }
 
 void AppendJsonInteger(std::string& out, int64_t value) {
