@@ -245,12 +245,20 @@ private:
         if (!table_ || table_->ended) return Anomaly("row outside a table");
         CloseCell();
         HandOverRow();
-        Row row;
+        // A renderer's rows reuse one row and its cells' storage.
+        if (renderer_ && spare_) {
+            table_->rows.push_back(std::move(*spare_));
+            spare_.reset();
+        } else {
+            table_->rows.emplace_back();
+            table_->rows.back().cells.reserve(table_->columns.size());
+        }
+        Row& row = table_->rows.back();
+        row.cells.clear();
         row.index = rowCount_++;
         row.breakBefore = r.breakBefore;
         row.ownHeight = r.heightKind == 1;
         row.height = r.height;
-        table_->rows.push_back(std::move(row));
     }
 
     void Handle(const CellRecord& r) {
@@ -305,6 +313,7 @@ private:
     void HandOverRow() {
         if (!renderer_ || !table_ || table_->rows.empty()) return;
         renderer_->AddRow(doc_, doc_.tables.size() - 1, table_->rows.back());
+        spare_ = std::move(table_->rows.back());
         table_->rows.clear();
     }
 
@@ -334,6 +343,7 @@ private:
     StreamRenderer* renderer_;
     bool begun_ = false;
     uint32_t rowCount_ = 0;
+    std::optional<Row> spare_;  // the last row handed over, its storage kept
     uint64_t bytes_ = 0;
     size_t index_ = 0;
     const host::Record* record_ = nullptr;
