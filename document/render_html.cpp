@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "document/stream_renderer.h"
 #include "host/sha256.h"
@@ -262,15 +263,7 @@ public:
         }
         for (const Placed& p : placed_) {
             const Cell& cell = *p.cell;
-            std::string decl;
-            static const char* sides[4] = {"left", "right", "top", "bottom"};
-            for (size_t s = 0; s < 4; ++s)
-                decl += std::string("border-") + sides[s] + ":" + LineCss(doc, p.edges[s].line) + ";";
-            if (cell.shading) decl += "background-color:" + ColourHex(*cell.shading) + ";";
-            if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
-            if (cell.font >= 0 && cell.font != table.font && static_cast<size_t>(cell.font) < doc.fonts.size())
-                decl += FontCss(doc.fonts[cell.font]) + ";";
-            std::string cls = AlignClass(cell.alignment) + " " + css_.ClassFor("s", "td", decl);
+            std::string cls = AlignClass(cell.alignment) + " " + CellClass(doc, table, cell, p.edges);
             if (cell.hidden) cls += " hd";
             if (cell.isProtected && !cell.Empty()) cls += " pr";
             if (cell.hasFormula) cls += " fm";
@@ -354,6 +347,40 @@ public:
     }
 
 private:
+    // The class of a cell's edges, shading, colour and font. Most cells
+    // share a few looks, so each look's class is kept by a short key; the
+    // keys start over when the line styles change.
+    const std::string& CellClass(const Document& doc, const Table& table, const Cell& cell,
+                                 const std::array<Edge, 4>& edges) {
+        uint64_t styles = doc.lineStyles.size();
+        for (const LineStyle& ls : doc.lineStyles) styles = styles * 31 + ls.code * 7 + ls.total + ls.widths.size();
+        if (styles != lineStylesSeen_) {
+            cellClasses_.clear();
+            lineStylesSeen_ = styles;
+        }
+        const bool ownFont =
+            cell.font >= 0 && cell.font != table.font && static_cast<size_t>(cell.font) < doc.fonts.size();
+        key_.clear();
+        auto put = [this](uint32_t v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+        auto colour = [&put](const std::optional<Colour>& c) {
+            put(c ? 0x1000000u | (uint32_t{c->red} << 16) | (uint32_t{c->green} << 8) | c->blue : 0);
+        };
+        for (const Edge& e : edges) put(e.line);
+        colour(cell.shading);
+        colour(cell.colour);
+        put(ownFont ? static_cast<uint32_t>(cell.font) + 1 : 0);
+        auto found = cellClasses_.find(key_);
+        if (found != cellClasses_.end()) return found->second;
+        std::string decl;
+        static const char* sides[4] = {"left", "right", "top", "bottom"};
+        for (size_t s = 0; s < 4; ++s)
+            decl += std::string("border-") + sides[s] + ":" + LineCss(doc, edges[s].line) + ";";
+        if (cell.shading) decl += "background-color:" + ColourHex(*cell.shading) + ";";
+        if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
+        if (ownFont) decl += FontCss(doc.fonts[cell.font]) + ";";
+        return cellClasses_.emplace(key_, css_.ClassFor("s", "td", decl)).first->second;
+    }
+
     // The body waits in the spool until the style sheet is complete; its
     // bytes count against the output's bound as they are spooled.
     void Spill() {
@@ -369,6 +396,9 @@ private:
     Spool spool_;
     std::string text_;
     std::vector<Placed> placed_;
+    std::unordered_map<std::string, std::string> cellClasses_;
+    std::string key_;
+    uint64_t lineStylesSeen_ = 0;
     size_t tables_ = 0;
 };
 

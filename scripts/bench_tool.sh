@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tool benchmark: `vwks convert` of each benchmark sheet (64 columns x
 # 8192 rows, written by vwks_tool_sheets) to every format, three runs each,
-# the fastest kept: wall time, input and output MB/s, peak resident memory
+# the fastest kept: wall time, CPU time (user and system, the worker's
+# included), input and output MB/s, peak resident memory
 # (GNU time's maximum RSS, the worker process included), and beside them the
 # filter-only time of the same sheet (the conversion through the reference
 # host with every record dropped). Writes the table to the terminal and to
@@ -23,27 +24,29 @@ export SOURCE_DATE_EPOCH=1700000000
 
 table="$build/tool_bench.md"
 {
-  echo "| Sheet | Format | Wall s | Filter-only s | × filter | Input MB/s | Output MB | Output MB/s | Output/input | Peak RSS MiB | Bound MiB |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| Sheet | Format | Wall s | CPU s | Filter-only s | × filter | Input MB/s | Output MB | Output MB/s | Output/input | Peak RSS MiB | Bound MiB |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 } > "$table"
 while read -r name bytes filter; do
   for format in "${formats[@]}"; do
     out="$sheets/$name.out.$format"
-    best="" rss=0
+    best="" cpu="" rss=0
     for run in 1 2 3; do
       rm -f "$out"
-      /usr/bin/time -f '%e %M' -o "$sheets/time.txt" \
+      /usr/bin/time -f '%e %U %S %M' -o "$sheets/time.txt" \
         "$build/tool/vwks" convert "$sheets/$name.wks" -o "$out" --to "$format" --max-output 4G 2>/dev/null \
         || { echo "vwks convert $name --to $format failed" >&2; exit 1; }
-      read -r wall kb < "$sheets/time.txt"
+      read -r wall user system kb < "$sheets/time.txt"
+      used=$(awk "BEGIN{print $user + $system}")
       if [ -z "$best" ] || awk "BEGIN{exit !($wall < $best)}"; then best=$wall; fi
+      if [ -z "$cpu" ] || awk "BEGIN{exit !($used < $cpu)}"; then cpu=$used; fi
       [ "$kb" -gt "$rss" ] && rss=$kb
     done
     size=$(stat -c %s "$out")
-    awk -v n="$name" -v f="$format" -v w="$best" -v fo="$filter" -v b="$bytes" -v s="$size" -v r="$rss" 'BEGIN{
+    awk -v n="$name" -v f="$format" -v w="$best" -v c="$cpu" -v fo="$filter" -v b="$bytes" -v s="$size" -v r="$rss" 'BEGIN{
       if (w < 0.005) w = 0.005
-      printf "| %s | %s | %.2f | %.3f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
-        n, f, w, fo, w / fo, b / 1e6 / w, s / 1e6, s / 1e6 / w, s / b, r / 1024, 64 + b / 1048576 }' >> "$table"
+      printf "| %s | %s | %.2f | %.2f | %.3f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
+        n, f, w, c, fo, w / fo, b / 1e6 / w, s / 1e6, s / 1e6 / w, s / b, r / 1024, 64 + b / 1048576 }' >> "$table"
     rm -f "$out"
   done
 done < "$sheets/filter.txt"

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libcli11-dev nlohmann-json3-dev pkg-config binutils
           nettle-dev help2man bash-completion libxlsxwriter-dev python3-openpyxl python3-pytest
-          python3 python3-dev pybind11-dev python3-pybind11 python3-pandas python3-distributed openssl)
+          python3 python3-dev pybind11-dev python3-pybind11 python3-pandas python3-distributed openssl time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
