@@ -135,11 +135,45 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
     return text.at;
 }
 
+// General mode at a width of at least 13 (or none) with no other flag shows
+// a 16-bit integer as its own digits: the reduction and scaling give back
+// exactly the integer (the display tests go through every such value and
+// width). The number block of every cell is made with such flags.
+constexpr int kIntegerTextWidth = 13;
+
+bool IsPlainIntegerText(uint32_t flags) {
+    if ((flags & ~NF_WIDTH) != 0) return false;
+    const auto width = static_cast<int>(flags >> NF_WIDTH_SHIFT);
+    return width == 0 || width >= kIntegerTextWidth;
+}
+
+// Writes the digits of a 16-bit integer, cut to capacity - 1 characters.
+char* PutIntegerText(char* out, size_t capacity, int integer) {
+    char text[8];
+    char* at = text + sizeof text;
+    auto magnitude = static_cast<unsigned>(integer < 0 ? -integer : integer);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (integer < 0) *--at = '-';
+    const size_t length = std::min(static_cast<size_t>(text + sizeof text - at), capacity - 1);
+    std::memcpy(out, at, length);
+    out[length] = 0;
+    return out + length;
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
                    uint32_t flags) {
     if (capacity == 0) return out;
+    if (IsPlainIntegerText(flags) && value >= -32768.0 && value <= 32767.0) {
+        const int integer = static_cast<int>(value);
+        // -0 keeps its sign on the general path.
+        if (static_cast<double>(integer) == value && !(integer == 0 && std::signbit(value)))
+            return PutIntegerText(out, capacity, integer);
+    }
     // A buffer that holds the widest text is written directly. So is a
     // smaller one when the magnitude is below 2^900, where no scaling can
     // overflow and the text is never given up after its signs were written:

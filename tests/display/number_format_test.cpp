@@ -106,6 +106,22 @@ const Case kLargeNumberCases[] = {
     {Cell(0x400E, 20), kPoint, 1e-5, "1.00000000000000e-05"},
 };
 
+TEST(FormatNumber, ShowsEverySixteenBitIntegerAsItsDigitsInWideGeneralMode) {
+    // The number block's flags and every general width that holds the
+    // digits: the text is the integer's own, with its sign.
+    char buffer[600];
+    for (uint32_t width = 0; width < 256; ++width) {
+        if (width != 0 && width < 13) continue;
+        for (int integer = -32768; integer <= 32767; ++integer) {
+            FormatNumber(buffer, sizeof buffer, static_cast<double>(integer), kPoint, width << 24);
+            ASSERT_EQ(std::string(buffer), std::to_string(integer)) << "width " << width;
+        }
+    }
+    EXPECT_EQ(Format(kGeneral21, kPoint, -0.0), "-0");
+    EXPECT_EQ(Format(kGeneral21, kPoint, 32768.0), "32768");
+    EXPECT_EQ(Format(kGeneral21, kPoint, -1234.0, 4), "-12");  // cut to the capacity
+}
+
 TEST(FormatNumber, ShowsLargeNumbersWithTheirOwnDigits) {
     for (const Case& c : kLargeNumberCases) {
         EXPECT_EQ(Format(c.flags, c.separators, c.value), c.text)
