@@ -262,8 +262,7 @@ public:
         s.firstCol = doc.originCol;
         for (size_t c = 0; c < table.columns.size(); ++c) {
             const Column& column = table.columns[c];
-            s.columns.push_back(SheetColumn{column.hidden ? LXW_DEF_COL_WIDTH : ColumnWidthOf(column.width), column.hidden,
-                                            std::nullopt});
+            s.columns.push_back(SheetColumn{column.hidden ? LXW_DEF_COL_WIDTH : ColumnWidthOf(column.width), column.hidden});
             SetColumn(s, c, nullptr);
         }
         worksheet_gridlines(s.worksheet, table.gridLine != 0 ? LXW_SHOW_ALL_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
@@ -279,14 +278,14 @@ public:
         const Table& table = doc.tables[s.table];
         const lxw_row_t sheetRow = static_cast<lxw_row_t>(doc.originRow + row.index);
         bounds_.rowCount = std::max<int64_t>(bounds_.rowCount, static_cast<int64_t>(row.index) + 1);
-        // The first row's height is the sheet's default; only rows of
-        // another height carry their own.
+        // Every row carries its height, so that a reader sees it on the row;
+        // the first row's height is also the sheet's default, for the rows
+        // past the table.
         if (!s.defaultHeight) {
             s.defaultHeight = row.height;
             worksheet_set_default_row(s.worksheet, PointsOf(row.height), LXW_FALSE);
         }
-        if (row.height != *s.defaultHeight)
-            Check(worksheet_set_row(s.worksheet, sheetRow, PointsOf(row.height), nullptr));
+        Check(worksheet_set_row(s.worksheet, sheetRow, PointsOf(row.height), nullptr));
         if (row.breakBefore && sheetRow > 0) s.breaks.push_back(sheetRow);
 
         // What formulas of this row may rely on: the cells of this row and
@@ -337,7 +336,6 @@ private:
     struct SheetColumn {
         double width = 0;
         bool hidden = false;
-        std::optional<StyleKey> blankStyle;  // the column's own format: plain empty cells of it are not written
     };
     struct Sheet {
         std::string name, quoted;
@@ -588,18 +586,9 @@ private:
             Check(worksheet_write_number(s.worksheet, r, c, *number, format));
         } else if (!cell.text.empty()) {
             WriteText(doc, s, cell, r, c, format);
-        } else if (!centredSpan && IsPlain(cached.style) && cell.column < s.columns.size()) {
-            // An empty cell whose style shows nothing but its font and its
-            // protection: the first such style of a column becomes the
-            // column's own, which every cell of that style then takes
-            // without being written.
-            SheetColumn& column = s.columns[cell.column];
-            if (!column.blankStyle) {
-                column.blankStyle = key;
-                SetColumn(s, cell.column, format);
-            }
-            if (!(*column.blankStyle == key)) Check(worksheet_write_blank(s.worksheet, r, c, format));
         } else {
+            // An empty cell keeps its style as a cell of its own, so that
+            // every reader sees it there.
             Check(worksheet_write_blank(s.worksheet, r, c, format));
         }
 
@@ -617,13 +606,6 @@ private:
                                             FormatFor(doc, covered)));
             }
         }
-    }
-
-    static bool IsPlain(const Style& style) {
-        for (uint8_t b : style.borders) {
-            if (b != LXW_BORDER_NONE) return false;
-        }
-        return !style.shading && !style.colour;
     }
 
     void SetColumn(Sheet& s, size_t index, lxw_format* format) {

@@ -113,9 +113,8 @@ def date_text(value, code):
 
 
 def row_height(ws, row):
-    """A row's height in points: its own, else the sheet's default."""
-    own = ws.row_dimensions[row].height
-    return own if own is not None else ws.sheet_format.defaultRowHeight
+    """A row's height in points, as the row itself carries it."""
+    return ws.row_dimensions[row].height
 
 
 def number_of(value):
