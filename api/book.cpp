@@ -24,8 +24,8 @@ std::string ColourHex(const Colour& c) { return doc::ColourHex(doc::Colour{c.red
 std::string ColumnLetters(uint32_t column) { return doc::ColumnName(column); }
 
 const Cell* Page::FindCell(std::string_view address) const {
-    // Letters, then digits: at most three letters (column XFD and beyond
-    // need no more here) and a row number that fits.
+    // Letters, then digits: at most three letters and seven digits, more
+    // than any sheet has, so the sums cannot overflow.
     size_t i = 0;
     uint64_t column = 0, row = 0;
     while (i < address.size() && i < 3 && std::isalpha(static_cast<unsigned char>(address[i]))) {
