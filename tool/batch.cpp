@@ -398,7 +398,20 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     const bool directStdout = jobs.size() == 1;
     RunInWorkers(
         jobs.size(), options.workers,
-        [&](size_t index) { return Encode(RunJob(jobs[index], work, options, directStdout)); },
+        [&](size_t index) {
+            try {
+                return Encode(RunJob(jobs[index], work, options, directStdout));
+            } catch (const std::bad_alloc&) {
+                // Memory refused outside the work itself (the manifest's
+                // digests, the record): the job fails as any other would.
+                Result r;
+                r.record.input = jobs[index].name.empty() ? jobs[index].input : jobs[index].name;
+                r.record.status = JobStatus::Failed;
+                r.record.exitCode = EXIT_NO_MEMORY;
+                r.record.message = "out of memory";
+                return Encode(r);
+            }
+        },
         [&](size_t index, std::optional<PoolResult> frame, const std::string& lost) {
             std::optional<Result> r;
             if (frame) r = Decode(frame->bytes);

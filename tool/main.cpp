@@ -206,11 +206,15 @@ int Run(int argc, char** argv) {
     std::vector<std::string> identifyInputs;
     bool identifyJson = false;
     unsigned identifyJobs = 1;
+    std::string identifyMaxOutput;
+    uint64_t identifyBound = DEFAULT_MAX_OUTPUT;
     CLI::App* cmdIdentify = app.add_subcommand(
         "identify", "Tell what each file is: version and format id, protection, pages, extent, named ranges, "
                     "cell records, damage (no conversion)");
     cmdIdentify->add_option("FILE", identifyInputs, "Files to look at")->required();
     cmdIdentify->add_flag("--json", identifyJson, "One JSON object a line (docs/identify.md)");
+    cmdIdentify->add_option("--max-output", identifyMaxOutput,
+                            "Largest output written for each file, in bytes; K, M, G suffixes (default 256M)");
     cmdIdentify->add_option("-j,--jobs", identifyJobs, "Files looked at at once, each in a worker process")
         ->default_val(1)
         ->check(CLI::Range(1, 256));
@@ -347,10 +351,12 @@ int Run(int argc, char** argv) {
 
     if (cmdIdentify->parsed()) {
         if (auto error = CheckHostOptions(identifyHost, identifyText)) return Usage(*error);
+        if (auto error = CheckMaxOutput(identifyMaxOutput, identifyBound)) return Usage(*error);
         std::vector<Job> list;
         for (const std::string& in : identifyInputs) list.push_back(Job{in, "", ""});
         BatchOptions batch;
         batch.workers = identifyJobs;
+        batch.maxOutput = identifyBound;
         batch.failureLines = false;
         return RunBatch(
             list, [&](const Job& job, doc::OutputSink&) { return IdentifyOne(job.input, identifyHost, identifyJson); },
