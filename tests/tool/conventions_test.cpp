@@ -251,3 +251,51 @@ TEST_F(Conventions, MemoryRefusedIsExitEightNeverAnAbort) {
 
 }  // namespace
 }  // namespace vwks::test
+
+namespace vwks::test {
+namespace {
+
+// --page picks the pages of every format; the cell lines read straight into
+// pandas, numbers as numbers.
+TEST(Pages, EveryFormatWritesThePagesAskedFor) {
+    ScratchDir dir;
+    const std::string sample = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v2.wks";
+    struct Case {
+        const char* format;
+        std::vector<std::string> shown, left;  // texts of the pages kept, of the pages left out
+    };
+    const Case cases[] = {
+        {"html", {">Regions<"}, {">Summary<", ">Notes<"}},
+        {"json", {"\"name\":\"Regions\""}, {"\"name\":\"Summary\"", "\"name\":\"Notes\""}},
+        {"text", {"Page 2: Regions"}, {"Summary", "Notes"}},
+        {"ndjson", {"{\"page\":2,"}, {"\"page\":1,", "\"page\":3,"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const ProgramResult r = Vwks({"convert", sample, "--to", c.format, "--page", "2"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const std::string& text : c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+        for (const std::string& text : c.left) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
+    }
+    const ProgramResult two = Vwks({"convert", sample, "--to", "json", "--page", "1,3"});
+    EXPECT_NE(two.out.find("\"name\":\"Notes\""), std::string::npos);
+    EXPECT_EQ(two.out.find("\"name\":\"Regions\""), std::string::npos);
+
+    const std::string lines = dir / "cells.ndjson";
+    ASSERT_EQ(Vwks({"convert", sample, "-o", lines}).exitCode, 0);
+    const ProgramResult pandas = RunProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys, pandas\n"
+         "d = pandas.read_json(sys.argv[1], lines=True)\n"
+         "assert list(d.columns) == ['page', 'address', 'row', 'column', 'value', 'text', 'formula', 'format',"
+         " 'decimals', 'style'], list(d.columns)\n"
+         "assert d['value'].dtype.kind == 'f' and d['row'].dtype.kind == 'i'\n"
+         "assert sorted(d['page'].unique()) == [1, 2, 3]\n"
+         "print(len(d))\n",
+         lines});
+    EXPECT_EQ(pandas.exitCode, 0) << pandas.err;
+    EXPECT_GT(std::stoi("0" + pandas.out), 0);
+}
+
+}  // namespace
+}  // namespace vwks::test
