@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <new>
+#include <map>
 #include <set>
 
 #include <CLI/CLI.hpp>
@@ -94,18 +95,27 @@ bool IsSpecialFile(const std::string& path) {
 // job's file, and standard output when a job writes there, against every
 // input, links followed. Refused before anything runs.
 std::optional<std::string> OutputIsAnInput(const std::vector<Job>& jobs) {
-    std::vector<std::string> inputs;
+    // Each file is looked at once (a batch may hold many thousands): the
+    // inputs by device and inode, then each output against them.
+    std::map<std::pair<dev_t, ino_t>, const std::string*> inputs;
     for (const Job& job : jobs) {
-        if (!api::IsStandardInput(job.input)) inputs.push_back(job.input);
+        struct stat info {};
+        if (!api::IsStandardInput(job.input) && stat(job.input.c_str(), &info) == 0) {
+            inputs.emplace(std::make_pair(info.st_dev, info.st_ino), &job.input);
+        }
     }
+    struct stat standardOutput {};
+    const bool haveStdout = fstat(STDOUT_FILENO, &standardOutput) == 0;
     for (const Job& job : jobs) {
         const bool toStdout = job.output.empty() || job.output == "-";
-        for (const std::string& in : inputs) {
-            if (toStdout ? api::SameFileAsDescriptor(in, STDOUT_FILENO) : api::SameFile(in, job.output)) {
-                return toStdout ? "standard output is the input " + in + " itself"
-                                : "the output " + job.output + " is the input " + in + " itself";
-            }
-        }
+        struct stat info {};
+        if (toStdout ? !haveStdout : stat(job.output.c_str(), &info) != 0) continue;
+        if (toStdout) info = standardOutput;
+        const auto found = inputs.find(std::make_pair(info.st_dev, info.st_ino));
+        if (found == inputs.end()) continue;
+        const std::string& in = *found->second;
+        return toStdout ? "standard output is the input " + in + " itself"
+                        : "the output " + job.output + " is the input " + in + " itself";
     }
     return std::nullopt;
 }
