@@ -167,6 +167,7 @@ uint16_t Conversion::Services::Allocate(void** variable, uint16_t size) {
     MemoryEvent event;
     event.allocate = true;
     event.size = size;
+    event.variable = variable;
     if (c->allocationFault_.Hits(c->counts_.allocations)) {
         event.status = HOST_OUT_OF_MEMORY;
         c->memoryEvents_.push_back(event);
@@ -204,6 +205,7 @@ uint16_t Conversion::Services::Release(void** variable, void* block) {
         MemoryEvent event;
         event.allocate = false;
         event.block = held;
+        event.variable = variable;
         event.status = HOST_BAD_CALL;
         c->memoryEvents_.push_back(event);
         return HOST_BAD_CALL;
@@ -213,6 +215,7 @@ uint16_t Conversion::Services::Release(void** variable, void* block) {
     event.allocate = false;
     event.size = found->second;
     event.block = held;
+    event.variable = variable;
     c->memoryEvents_.push_back(event);
     c->live_.erase(found);
     auto base = c->misalignedBases_.find(held);

@@ -77,6 +77,7 @@ struct MemoryEvent {
     bool allocate = true;
     uint16_t size = 0;         // size asked (allocate only)
     const void* block = nullptr;
+    const void* variable = nullptr;  // the address of the pointer variable the service was given
     uint16_t status = 0;
 };
 

@@ -129,6 +129,25 @@ TEST(Pool, RefusedBlockAndNonzeroStatusStartNoBlock) {
     EXPECT_EQ(f.Host().Counts().allocations, allocations);
 }
 
+// The allocate service is given the variables that hold the blocks: the
+// WorkArea binding at the open, poolChain for every pool block.
+TEST(Pool, AllocateIsGivenTheBindingAndPoolChainThemselves) {
+    auto host = MakeConversion(EmptySheet());
+    ASSERT_EQ(host->Open(), 0);
+    host->Activate();
+    WorkArea& wa = *BoundWorkArea();
+    ASSERT_NE(PoolTake(wa, 600), nullptr);
+    const auto& events = host->MemoryEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().variable, &gBindings.workArea);
+    EXPECT_EQ(events.front().block, &wa);
+    for (size_t i = 1; i < events.size(); ++i) {
+        EXPECT_TRUE(events[i].allocate);
+        EXPECT_EQ(events[i].variable, &wa.poolChain) << i;
+    }
+    EXPECT_EQ(events.back().block, wa.poolChain);
+}
+
 TEST(Pool, CloseReleasesBlocksNewestFirstThenTheWorkArea) {
     auto host = MakeConversion(EmptySheet());
     ASSERT_EQ(host->Open(), 0);
@@ -146,9 +165,14 @@ TEST(Pool, CloseReleasesBlocksNewestFirstThenTheWorkArea) {
     const auto& events = host->MemoryEvents();
     ASSERT_EQ(events.size(), before + 4);
     const void* expected[] = {blocks[2], blocks[1], blocks[0], workArea};
+    // The pool blocks go back through poolChain itself, the WorkArea through
+    // the DriverBlock slot that holds it.
+    const void* variables[] = {&wa.poolChain, &wa.poolChain, &wa.poolChain,
+                               host->DriverBlock() + DB_WORK_AREA};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_FALSE(events[before + i].allocate);
         EXPECT_EQ(events[before + i].block, expected[i]) << i;
+        EXPECT_EQ(events[before + i].variable, variables[i]) << i;
     }
     EXPECT_EQ(host->LiveBlocks(), 0u);
     EXPECT_TRUE(host->Violations().empty());
