@@ -85,10 +85,7 @@ uint16_t OpenFile(uint8_t* driverBlock) {
     const uint16_t opcode = ReadWord(wa);
     if (wa.status != 0 || opcode != REC_BOF) return STATUS_BAD_FORMAT;
 
-    uint32_t header = 0;
-    wa.status = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &header);
-    wa.recOffset += 4;
-    wa.recRemaining -= 4;
+    const uint32_t header = ReadDword(wa);
     if (wa.status != 0) return STATUS_BAD_FORMAT;
     const uint8_t level = IdentifyLevel(header, formatId);
     if (level == 0) return STATUS_BAD_FORMAT;

@@ -186,6 +186,49 @@ uint16_t ReadWord(WorkArea& wa) {
     return value;
 }
 
+uint32_t ReadDword(WorkArea& wa) {
+    uint32_t value = 0;
+    if (!RefuseLostPosition(wa)) {
+        const uint16_t result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
+        if (result != 0) value = 0;
+        StoreReadStatus(wa, result);
+    }
+    wa.recOffset += 4;
+    wa.recRemaining -= 4;
+    return value;
+}
+
+bool MarkPlace(WorkArea& wa, ReaderMark& mark) {
+    if (!TellPosition(wa, mark.position)) return false;
+    mark.offset = wa.recOffset;
+    mark.remaining = wa.recRemaining;
+    mark.type = wa.recType;
+    return true;
+}
+
+bool RestorePlace(WorkArea& wa, const ReaderMark& mark) {
+    if (!SeekPosition(wa, mark.position)) return false;
+    wa.recOffset = mark.offset;
+    wa.recRemaining = mark.remaining;
+    wa.recType = mark.type;
+    return true;
+}
+
+bool SeekIntoRecord(WorkArea& wa, uint32_t position, uint16_t opcode, uint16_t length,
+                    int32_t consumed) {
+    if (!SeekPosition(wa, position + 4 + static_cast<uint32_t>(consumed))) return false;
+    wa.status = 0;
+    wa.recordReadFailed = 0;
+    wa.recOffset = 4 + consumed;
+    wa.recRemaining = int32_t{length} - consumed;
+    wa.recType = opcode;
+    return true;
+}
+
+void EndRecordHere(WorkArea& wa) { wa.recRemaining = 0; }
+
+void UnreadRecordHeader(WorkArea& wa) { wa.recRemaining = -wa.recOffset; }
+
 uint16_t SkipBytes(WorkArea& wa, int32_t count) {
     wa.recOffset += count;
     wa.recRemaining -= count;

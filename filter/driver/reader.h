@@ -12,6 +12,33 @@ namespace vwks {
 // end-of-file record at the very end of the file may lack its length word:
 // it is then read with an empty body and no failure.
 uint16_t ReadRecordHeader(WorkArea& wa);
+
+// A place in the file with the reader's bookkeeping of the record there, for
+// a pass that looks elsewhere and comes back.
+struct ReaderMark {
+    uint32_t position;
+    int32_t offset;
+    int32_t remaining;
+    uint16_t type;
+};
+// Notes where the file stands and what of the current record is consumed.
+// False when the host's get-position fails (kept as for TellPosition).
+bool MarkPlace(WorkArea& wa, ReaderMark& mark);
+// Goes back to a marked place and restores the bookkeeping as it was there.
+// False when the host's set-position fails.
+bool RestorePlace(WorkArea& wa, const ReaderMark& mark);
+// Goes to body byte consumed of the record whose header stands at position,
+// with the given opcode and body length, and leaves the bookkeeping as a
+// read of the header and of consumed body bytes leaves it, with status 0.
+// False when the host's set-position fails.
+bool SeekIntoRecord(WorkArea& wa, uint32_t position, uint16_t opcode, uint16_t length,
+                    int32_t consumed);
+// Ends the current record where the file stands: nothing of its body is left
+// for the closing skip.
+void EndRecordHere(WorkArea& wa);
+// Leaves the header just read to be read again: the closing skip of the
+// current record moves back over it.
+void UnreadRecordHeader(WorkArea& wa);
 // Copies a failed read's status into readFailure unless a failure is kept.
 void NoteReadFailure(WorkArea& wa);
 // The host's file position, through its get-position service. False when the
@@ -25,6 +52,9 @@ bool TellPosition(WorkArea& wa, uint32_t& position);
 bool SeekPosition(WorkArea& wa, uint32_t position);
 uint8_t ReadByte(WorkArea& wa);
 uint16_t ReadWord(WorkArea& wa);
+// Four bytes as one little-endian word, in one call of the host's read-u32
+// service; 0 when the read fails.
+uint32_t ReadDword(WorkArea& wa);
 // Moves by count bytes (negative moves back), in pieces the host's signed
 // 16-bit skip can take; returns the host's first failing skip status, which
 // is kept as a failed read as for TellPosition.

@@ -44,7 +44,10 @@ Following ReadFollowingHeader(WorkArea& wa) {
 // over the header just read, so that the record is read again in turn. A
 // failed read leaves no header to return to.
 void ReturnToHeader(WorkArea& wa, Following following) {
-    wa.recRemaining = following == Following::OtherRecord ? -4 : 0;
+    if (following == Following::OtherRecord)
+        UnreadRecordHeader(wa);
+    else
+        EndRecordHere(wa);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ void ReadStyleTable(WorkArea& wa) {
     // A failed position service has left status nonzero, which ends the
     // header pass; runStart and runEnd are then not used.
     SeekPosition(wa, runStart);
-    wa.recRemaining = 0;
+    EndRecordHere(wa);
     if (wa.status != 0) return;
 
     // Both tables are replaced together, and only once both were obtained.
@@ -201,7 +201,7 @@ void ReadStyleTable(WorkArea& wa) {
         if (!IsStyleRun(opcode)) break;
     }
     SeekPosition(wa, runEnd);
-    wa.recRemaining = 0;
+    EndRecordHere(wa);
 }
 
 void ReadStyleEntry(WorkArea& wa, uint16_t styleIndex) {

@@ -94,7 +94,7 @@ void ReadAttributeRun(WorkArea& wa) {
 
     // After a failed read there is no header to return to.
     if (wa.status == 0) SkipBytes(wa, -4);
-    wa.recRemaining = 0;
+    EndRecordHere(wa);
 }
 
 uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
@@ -108,10 +108,8 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
 
     // A failed position service leaves the cell without attributes, and the
     // kept failure ends the conversion.
-    uint32_t savedPosition = 0;
-    if (!TellPosition(wa, savedPosition)) return 0;
-    const int32_t savedOffset = wa.recOffset;
-    const int32_t savedRemaining = wa.recRemaining;
+    ReaderMark saved{};
+    if (!MarkPlace(wa, saved)) return 0;
 
     if (cursor.row < row) WalkAttributeCursor(wa, cursor, row, column);
     uint32_t attributes = 0;
@@ -122,9 +120,8 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
         if (wa.status == 0) attributes = PackAttributeWord(w);
     }
 
-    SeekTo(wa, savedPosition);
-    wa.recOffset = savedOffset;
-    wa.recRemaining = savedRemaining;
+    NoteFailure(wa);
+    RestorePlace(wa, saved);
     return attributes;
 }
 

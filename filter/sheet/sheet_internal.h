@@ -35,12 +35,8 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
         if (!SeekTo(wa, cursor.position)) return 0;
         return ReadRecordHeader(wa);
     }
-    if (!SeekTo(wa, cursor.position + 4)) return 0;
-    wa.status = 0;
-    wa.recordReadFailed = 0;
-    wa.recOffset = 4;
-    wa.recRemaining = cursor.length;
-    wa.recType = cursor.opcode;
+    NoteFailure(wa);
+    if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, 0)) return 0;
     return wa.recType;
 }
 
@@ -50,12 +46,8 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
 inline uint16_t SeekToCursorCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
     if (cursor.placeKnown == 0) return SeekToCursorRecord(wa, cursor);
     const int32_t headerBytes = wa.level != 4 ? 5 : 4;  // format byte (version 1), place
-    if (!SeekTo(wa, cursor.position + 4 + static_cast<uint32_t>(headerBytes))) return 0;
-    wa.status = 0;
-    wa.recordReadFailed = 0;
-    wa.recOffset = 4 + headerBytes;
-    wa.recRemaining = cursor.length - headerBytes;
-    wa.recType = cursor.opcode;
+    NoteFailure(wa);
+    if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
     wa.cellCol = column;
     wa.cellPage = cursor.page;
     wa.cellRow = cursor.row;
