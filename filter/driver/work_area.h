@@ -69,9 +69,27 @@ struct ColumnCursor {
     uint8_t page;       // page of that cell header
 };
 
+// What the row start reads of one position of the row, for the output of
+// the row and its cells: whether a cell record stands there and the fields
+// that decide its spans and its attributes.
+struct RowPlanEntry {
+    uint16_t opcode;       // the cell record at the position, 0 for none
+    uint8_t formatByte;    // version 1: the format byte of its cell header
+    uint8_t spanCount;     // version 2: spanCount of the cell's style as the row start resolved it
+    uint16_t styleId;      // version 2: the style word after the cell header
+    int32_t labelLength;   // a label's body bytes after its cell header (and style word)
+    uint32_t attributes;   // CellAttributes: version 1 from the attribute records, version 2
+                           // of the cell's style as the row start resolved it
+};
+
 inline constexpr int kMaxColumns = 64;
 inline constexpr size_t kTextScratchSize = 1024;
 inline constexpr size_t kFormulaBufferSize = 1024;
+
+// Values of WorkArea::level.
+inline constexpr uint8_t LEVEL_NONE = 0;       // the file is not identified
+inline constexpr uint8_t LEVEL_VERSION_1 = 1;  // a version-1 worksheet
+inline constexpr uint8_t LEVEL_VERSION_2 = 4;  // a version-2 worksheet
 
 struct WorkArea {
     // ---- entry and format detection --------------------------------------
@@ -145,8 +163,7 @@ struct WorkArea {
     uint8_t outputState;
     uint8_t lineStylesSent;
     uint8_t columnSpans[kMaxColumns];
-    uint8_t centredRow;
-    uint16_t scanRow, scanCol, scanPage;
+    RowPlanEntry rowPlan[kMaxColumns];  // the row being written, by extent column
     uint16_t valueBlockLength;
     uint16_t currentColour;
 
@@ -162,5 +179,8 @@ struct WorkArea {
     // to offset 9 of the cell record once any line styles have been written.
     uint8_t formulaBuffer[kFormulaBufferSize];
 };
+
+// True for a version-2 worksheet: every version-dependent step tests this.
+inline bool IsVersion2(const WorkArea& wa) { return wa.level == LEVEL_VERSION_2; }
 
 }  // namespace vwks

@@ -6,6 +6,7 @@
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
 #include "sheet/sheet_internal.h"
+#include "sheet/cell_attributes.h"
 #include "sheet/traversal.h"
 
 namespace vwks {
@@ -18,6 +19,8 @@ constexpr uint32_t kVersion1Fonts = 8;
 // Fields of a version-1 attribute record, after its 5-byte cell header.
 constexpr int32_t kAttributeWordAt = 5;
 
+}  // namespace
+
 uint32_t StyleAttributes(const StyleEntry& style) {
     uint32_t word = style.edgeLines;
     word |= uint32_t{style.shading} << CELL_SHADING_SHIFT;
@@ -26,6 +29,8 @@ uint32_t StyleAttributes(const StyleEntry& style) {
     word |= uint32_t{style.fontIndex & 0x07FFu} << CELL_FONT_SHIFT;
     return word;
 }
+
+namespace {
 
 // A version-1 attribute word w: edges from bits 0-3, shading from bits 4-5,
 // alignment from bits 6-7 and the font from bits 10-15. A font past the
@@ -98,7 +103,7 @@ void ReadAttributeRun(WorkArea& wa) {
 }
 
 uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
-    if (wa.level == 4) return StyleAttributes(wa.currentStyle);
+    if (IsVersion2(wa)) return StyleAttributes(wa.currentStyle);
 
     const uint32_t slot = ColumnSlot(wa, column);
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return 0;

@@ -16,6 +16,7 @@
 #include "settings/column_tables.h"
 #include "settings/fonts_styles.h"
 #include "settings/label_text.h"
+#include "sheet/row_plan.h"
 #include "sheet/sheet_internal.h"
 #include "sheet/table_output.h"
 #include "sheet/traversal.h"
@@ -181,7 +182,7 @@ void ShowValue(WorkArea& wa, double& value) {
     }
     wa.cellValue = value;
 
-    const uint32_t attributes = LookupCellAttributes(wa, wa.cellRow, wa.cellCol);
+    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
     EmitCell(wa, CellAlignment(attributes, ALIGN_RIGHT));
     SelectCellFont(wa, attributes);
 
@@ -218,7 +219,7 @@ void ConvertNumber(WorkArea& wa) {
 
 void ConvertBlank(WorkArea& wa) {
     if (ReadCellFormat(wa) == 0) return;
-    const uint32_t attributes = LookupCellAttributes(wa, wa.cellRow, wa.cellCol);
+    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
     SelectCellFont(wa, attributes);
     EmitCell(wa, CellAlignment(attributes, ALIGN_LEFT));
 }
@@ -234,7 +235,7 @@ void ConvertLabel(WorkArea& wa) {
         alignment = ALIGN_CENTRE;
     }
     EmitCell(wa, alignment);
-    SelectCellFont(wa, LookupCellAttributes(wa, wa.cellRow, wa.cellCol));
+    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.cellCol)));
 
     if (prefix == kPrefixRepeat) {
         WriteRepeatedText(wa);

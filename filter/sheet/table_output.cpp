@@ -15,6 +15,8 @@
 #include "settings/label_text.h"
 #include "sheet/cell_values.h"
 #include "sheet/sheet_internal.h"
+#include "sheet/row_plan.h"
+#include "sheet/row_spans.h"
 #include "sheet/table_output.h"
 #include "sheet/traversal.h"
 
@@ -95,8 +97,6 @@ constexpr uint8_t TK_NUMBER = 30;
 constexpr uint32_t kNumberBlockFlags = 0x15000000;
 constexpr uint16_t kNumberSeparators = 0x2C2E;
 constexpr size_t kNumberTextRoom = 64;
-
-constexpr uint8_t kAlignmentCentred = 7;
 
 // Line style of an edge: the cell's own code, else the border or grid rule.
 struct Edge {
@@ -180,99 +180,20 @@ void BeginTable(WorkArea& wa) {
     data[kTableFlagsAt] = flags;
     EmitRecord(wa, OUT_TABLE, SUB_TABLE_DEFINITION, LEN_TABLE_DEFINITION, 0);
 
-    wa.outRow = static_cast<uint16_t>(wa.firstRow - 1);
-    wa.outCol = wa.firstCol;
-    wa.outPage = wa.firstPage;
-    BeginRow(wa);
     wa.outRow = wa.firstRow;
     wa.outCol = wa.firstCol;
     wa.outPage = wa.firstPage;
 }
 
-// Starts the next row. Its cells are pre-scanned first: a label whose text
-// is wider than its column spills into the empty cells after it, and a label
-// with alignment code 7 is centred over the next spanCount cells, taken while
-// each stands right after the span so far and is not a label.
+// Writes the record that starts the row at outRow, with the spans of its
+// cells from the row plan.
 void BeginRow(WorkArea& wa) {
-    wa.centredRow = 0;
     wa.outCol = wa.firstCol;
-    wa.outRow = static_cast<uint16_t>(wa.outRow + 1);
     const uint32_t columns = TableColumns(wa);
-    for (uint32_t i = 0; i < columns; ++i) wa.columnSpans[i] = 1;
-
-    bool centring = false;
-    uint32_t owner = 0;
-    uint32_t nextColumn = 0;  // the column right after the owner's span
-    uint32_t taken = 0;
-    uint32_t allowed = 0;
-    for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
-        const uint32_t slot = ColumnSlot(wa, column);
-        if (slot >= static_cast<uint32_t>(kMaxColumns)) break;
-        if (CursorHasCell(wa, wa.outRow, static_cast<uint16_t>(column)) == 0) continue;
-        // A version-1 cell other than a label neither spills nor, since its
-        // alignment codes stop at 3, starts or joins a centred span: the row
-        // start has nothing to read from it. (Its attribute lookup is made
-        // again for the cell itself; the walk of the attribute cursor only
-        // moves forward, so it comes to the same place.)
-        const uint16_t known = wa.cellCursors[slot].opcode;
-        if (wa.level != 4 && known != 0 && known != REC_LABEL) continue;
-
-        const uint16_t opcode = SeekToCursorRecord(wa, wa.cellCursors[slot]);
-        if (wa.level != 4) ReadByte(wa);  // format byte
-        ReadCellPlace(wa, wa.scanCol, wa.scanPage, wa.scanRow);
-        if (wa.level == 4) SelectStyle(wa, ReadWord(wa));
-
-        const uint32_t attributes = LookupCellAttributes(wa, wa.scanRow, wa.scanCol);
-        if (CursorHasCell(wa, wa.scanRow, wa.scanCol) == 0) {
-            SkipRecordRest(wa);
-            continue;
-        }
-        const uint32_t own = ColumnSlot(wa, wa.scanCol);
-        if (own >= static_cast<uint32_t>(kMaxColumns)) {
-            SkipRecordRest(wa);
-            continue;
-        }
-
-        if (opcode == REC_LABEL) {
-            // A label is never taken into a centred span, and ends one.
-            centring = false;
-            int32_t over = wa.recRemaining - ColumnWidthAt(wa, wa.scanCol) - 1;
-            uint32_t neighbour = uint32_t{wa.scanCol} + 1;
-            while (over > 0) {
-                if (neighbour > wa.lastCol ||
-                    CursorHasCell(wa, wa.scanRow, static_cast<uint16_t>(neighbour)) != 0)
-                    break;
-                const uint32_t neighbourSlot = ColumnSlot(wa, neighbour);
-                if (neighbourSlot >= static_cast<uint32_t>(kMaxColumns)) break;
-                ++wa.columnSpans[own];
-                over -= ColumnWidthAt(wa, neighbour) + 1;
-                wa.columnSpans[neighbourSlot] = 0;
-                ++neighbour;
-            }
-            wa.scanCol = static_cast<uint16_t>(neighbour);
-            const uint32_t alignment = (attributes & CELL_ALIGNMENT) >> CELL_ALIGNMENT_SHIFT;
-            if (alignment == kAlignmentCentred) {
-                wa.centredRow = 1;
-                centring = true;
-                owner = own;
-                nextColumn = neighbour;
-                taken = 0;
-                allowed = wa.currentStyle.spanCount;
-            }
-        } else if (centring) {
-            // Taken only right after the span so far: an empty column in
-            // between ends the centring.
-            if (taken < allowed && wa.scanCol == nextColumn) {
-                ++wa.columnSpans[owner];
-                wa.columnSpans[own] = 0;
-                ++nextColumn;
-                ++taken;
-            } else {
-                centring = false;
-            }
-        }
-        SkipRecordRest(wa);
-    }
+    uint8_t widths[kMaxColumns] = {};
+    for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
+    const RowSpans row = SpanRow(wa.rowPlan, widths, columns);
+    std::memcpy(wa.columnSpans, row.spans, columns);
 
     uint8_t* data = OutputData();
     const uint16_t height = RowHeightAt(wa, wa.outRow);
@@ -292,21 +213,19 @@ void BeginRow(WorkArea& wa) {
 }
 
 void EmitCell(WorkArea& wa, uint8_t alignment) {
-    if (wa.outCol > wa.lastCol) {
-        BeginRow(wa);
-        return;
-    }
     const uint32_t slot = ColumnSlot(wa, wa.outCol);
-    // A column covered by a span to its left holds no cell of its own.
-    if (slot >= static_cast<uint32_t>(kMaxColumns) || wa.columnSpans[slot] == 0) {
+    // A column covered by a span to its left holds no cell of its own; a row
+    // is full past its last column.
+    if (wa.outCol > wa.lastCol || slot >= static_cast<uint32_t>(kMaxColumns) ||
+        wa.columnSpans[slot] == 0) {
         wa.outCol = static_cast<uint16_t>(wa.outCol + 1);
         wa.valueBlockLength = 0;
         wa.cellFlags = 0;
         return;
     }
 
-    const uint32_t attributes = LookupCellAttributes(wa, wa.outRow, wa.outCol);
-    const bool version2 = wa.level == 4;
+    const uint32_t attributes = PositionAttributes(wa, slot);
+    const bool version2 = IsVersion2(wa);
     const bool grid = wa.gridLines != 0;
     const Edge top = ChooseEdge(attributes & 0x03, wa.outRow == wa.firstRow, grid);
     const Edge left = ChooseEdge((attributes >> 2) & 0x03, wa.outCol == wa.firstCol,

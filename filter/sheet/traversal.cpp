@@ -14,6 +14,7 @@
 #include "formula/formula_cells.h"
 #include "sheet/cell_values.h"
 #include "sheet/sheet_internal.h"
+#include "sheet/row_plan.h"
 #include "sheet/table_output.h"
 #include "sheet/traversal.h"
 
@@ -43,35 +44,47 @@ void SelectDefaultStyle(WorkArea& wa) {
     std::memcpy(&wa.currentStyle, &wa.styleTable[index], sizeof wa.currentStyle);
 }
 
-// Writes empty cells, in the default style, until the output position
-// reaches (row, column); a column past lastCol fills the rest of the row.
-// Every empty cell moves the output on by at least one column or begins the
-// next row, and the fill never passes row, so it ends.
-void FillTo(WorkArea& wa, uint32_t row, uint32_t column) {
-    if (wa.level == 4) SelectDefaultStyle(wa);
-    while ((wa.outRow < row || wa.outCol < column) && wa.outRow <= row) EmitCell(wa, ALIGN_LEFT);
+// Writes empty cells of the current row, in the default style, until the
+// output position reaches column; a column past lastCol fills the rest of
+// the row. Every empty cell moves the output on by at least one column, so
+// the fill ends.
+void FillRowTo(WorkArea& wa, uint32_t column) {
+    if (IsVersion2(wa)) SelectDefaultStyle(wa);
+    while (wa.outCol < column && wa.outCol <= wa.lastCol) EmitCell(wa, ALIGN_LEFT);
+}
+
+// Starts the row: its plan is read, then its row record written.
+void StartRow(WorkArea& wa, uint32_t row) {
+    wa.outRow = static_cast<uint16_t>(row);
+    wa.outCol = wa.firstCol;
+    PlanRow(wa);
+    BeginRow(wa);
 }
 
 // Moves the cursor of the column just converted to the column's next cell
 // record. The cell's handler has left the file at the start of the first
 // record it did not consume.
-void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
+// Returns true when an attribute run behind the cell was read, which sets
+// attribute cursors anew.
+bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     SkipRecordRest(wa);
     if (!TellPosition(wa, cursor.position)) {
         cursor = ColumnCursor{};
-        return;
+        return false;
     }
     ReadRecordHeader(wa);
+    bool attributeRun = false;
     if (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES) {
         ReadAttributeRun(wa);
+        attributeRun = true;
         if (wa.status != 0) {
             cursor = ColumnCursor{};
-            return;
+            return attributeRun;
         }
         SkipRecordRest(wa);
         if (!TellPosition(wa, cursor.position)) {
             cursor = ColumnCursor{};
-            return;
+            return attributeRun;
         }
         ReadRecordHeader(wa);
     }
@@ -92,6 +105,7 @@ void AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         cursor = ColumnCursor{};
     }
     SkipRecordRest(wa);
+    return attributeRun;
 }
 
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
@@ -112,7 +126,9 @@ void ConvertCellAt(WorkArea& wa, uint32_t slot) {
         EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
     }
     wa.formatWord = 0;
-    AdvanceCursor(wa, cursor, wa.walkCol);
+    // The positions after this one are written with the attribute cursors
+    // the run set.
+    if (AdvanceCursor(wa, cursor, wa.walkCol)) ReplanAttributesAfter(wa, slot);
     NoteFailure(wa);
 }
 
@@ -139,23 +155,21 @@ uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column) {
     return cursor.position != 0 && cursor.row == row ? 1 : 0;
 }
 
-void FillGap(WorkArea& wa, uint16_t row, uint16_t column) {
-    if (row < wa.firstRow || row > wa.lastRow || column < wa.firstCol || column > wa.lastCol)
-        return;
-    FillTo(wa, row, column);
-}
-
 void ConvertPageCells(WorkArea& wa) {
     BeginTable(wa);
     wa.hiddenTextState = kHiddenTextOff;
 
     // Counters wider than the 16-bit bounds, so a last row or column of
-    // 0xFFFF still ends the walk.
+    // 0xFFFF still ends the walk. Each row after the first begins once the
+    // row before is filled to its end.
     for (uint32_t row = wa.firstRow; row <= wa.lastRow; ++row) {
         wa.walkRow = static_cast<uint16_t>(row);
+        const bool firstRow = row == wa.firstRow;
+        if (!firstRow) FillRowTo(wa, uint32_t{wa.lastCol} + 1);
+        StartRow(wa, row);
         for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
             wa.walkCol = static_cast<uint16_t>(column);
-            FillGap(wa, wa.walkRow, wa.walkCol);
+            if (firstRow || column != wa.firstCol) FillRowTo(wa, column);
             if (CursorHasCell(wa, wa.walkRow, wa.walkCol) != 0)
                 ConvertCellAt(wa, ColumnSlot(wa, column));
         }
@@ -165,10 +179,10 @@ void ConvertPageCells(WorkArea& wa) {
 
     // The empty cells after the last position that had a cell. The fill runs
     // one column past lastCol while the edge rules keep the real last column.
-    FillTo(wa, wa.lastRow, uint32_t{wa.lastCol} + 1);
+    FillRowTo(wa, uint32_t{wa.lastCol} + 1);
     EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_END, LEN_TABLE_END, 0);
 
-    if (wa.level == 4) FindPageEnd(wa);
+    if (IsVersion2(wa)) FindPageEnd(wa);
 }
 
 }  // namespace vwks

@@ -1,0 +1,36 @@
+// Cell attributes: the CellAttributes word of a cell, from its version-2
+// style or from the version-1 attribute records.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/work_area.h"
+
+namespace vwks {
+
+// Fields of the CellAttributes word.
+inline constexpr uint32_t CELL_EDGES = 0x000000FF;
+inline constexpr uint32_t CELL_SHADING = 0x0000FF00;
+inline constexpr uint32_t CELL_ALIGNMENT = 0x00070000;
+inline constexpr uint32_t CELL_FONT = 0xFFE00000;
+inline constexpr int CELL_SHADING_SHIFT = 8;
+inline constexpr int CELL_ALIGNMENT_SHIFT = 16;
+inline constexpr int CELL_FONT_SHIFT = 21;
+
+// The CellAttributes word of a version-2 style: edges, shading, alignment
+// and the style's own font.
+uint32_t StyleAttributes(const StyleEntry& style);
+
+// The current record is a REC_CELL_ATTRIBUTES whose header has been read:
+// the first record of each column in the run (columns increasing) sets that
+// column's attribute cursor. The run ends at the first other record, which
+// is left to be read again.
+void ReadAttributeRun(WorkArea& wa);
+
+// The CellAttributes of the cell at (row, column): on a version-2 sheet of
+// the selected style; on a version-1 sheet from the column's attribute
+// cursor, which is walked forward to row (rows must not go back). Reads the
+// file and comes back to where it stood.
+uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column);
+
+}  // namespace vwks

@@ -1,0 +1,67 @@
+#include "sheet/row_plan.h"
+
+#include "driver/reader.h"
+#include "driver/record_opcodes.h"
+#include "settings/fonts_styles.h"
+#include "sheet/sheet_internal.h"
+#include "sheet/traversal.h"
+
+namespace vwks {
+
+namespace {
+
+// Bytes of a cell header before the rest of the body: the version-1 format
+// byte and the place (column, page, row); a version-2 style word follows.
+constexpr int32_t kVersion1CellHeader = 5;
+constexpr int32_t kVersion2CellPlace = 4;
+constexpr int32_t kStyleWord = 2;
+
+}  // namespace
+
+void PlanRow(WorkArea& wa) {
+    const uint16_t row = wa.outRow;
+    const uint32_t columns = TableColumns(wa);
+    const bool version2 = IsVersion2(wa);
+    for (uint32_t slot = 0; slot < columns; ++slot) {
+        RowPlanEntry& entry = wa.rowPlan[slot];
+        entry = RowPlanEntry{};
+        const uint32_t column = uint32_t{wa.firstCol} + slot;
+        if (CursorHasCell(wa, row, static_cast<uint16_t>(column)) != 0) {
+            const ColumnCursor& cursor = wa.cellCursors[slot];
+            entry.opcode = cursor.opcode;
+            entry.formatByte = cursor.format;
+            entry.labelLength =
+                int32_t{cursor.length} - (version2 ? kVersion2CellPlace + kStyleWord : kVersion1CellHeader);
+        }
+        if (!version2) {
+            entry.attributes = LookupCellAttributes(wa, row, static_cast<uint16_t>(column));
+        } else if (entry.opcode != 0) {
+            // The style word stands after the cell's place; a style id the
+            // table lacks keeps the style selected before, as it does when
+            // the cell itself is converted.
+            const ColumnCursor& cursor = wa.cellCursors[slot];
+            NoteFailure(wa);
+            SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kVersion2CellPlace);
+            entry.styleId = ReadWord(wa);
+            SelectStyle(wa, entry.styleId);
+            entry.attributes = StyleAttributes(wa.currentStyle);
+            entry.spanCount = wa.currentStyle.spanCount;
+        }
+    }
+    NoteFailure(wa);
+}
+
+void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {
+    if (IsVersion2(wa)) return;
+    const uint32_t columns = TableColumns(wa);
+    for (uint32_t next = slot + 1; next < columns; ++next)
+        wa.rowPlan[next].attributes =
+            LookupCellAttributes(wa, wa.outRow, static_cast<uint16_t>(uint32_t{wa.firstCol} + next));
+}
+
+uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {
+    if (IsVersion2(wa)) return StyleAttributes(wa.currentStyle);
+    return slot < static_cast<uint32_t>(kMaxColumns) ? wa.rowPlan[slot].attributes : 0;
+}
+
+}  // namespace vwks

@@ -1,0 +1,28 @@
+// The row plan: at the start of each row, one pass over the column cursors
+// reads what the row's output needs, so that the row record, the spans and
+// the cell records are written from the plan without reading the file.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/work_area.h"
+
+namespace vwks {
+
+// Fills rowPlan for the row at outRow: the cell record at each position, and
+// each position's CellAttributes (version 1: from the attribute records;
+// version 2: a cell's style, selected in column order as the cells' own
+// conversion selects it, so that currentStyle is left at the last cell's).
+// Reads the file; moves no cell cursor.
+void PlanRow(WorkArea& wa);
+
+// Version 1: the attribute records of the columns after slot are looked up
+// again for the planned row, after an attribute run met behind a cell has
+// set their cursors anew.
+void ReplanAttributesAfter(WorkArea& wa, uint32_t slot);
+
+// The CellAttributes of the position at slot as its output uses them: the
+// plan's on a version-1 sheet, the selected style's on a version-2 sheet.
+uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot);
+
+}  // namespace vwks
