@@ -53,7 +53,10 @@ int Count(const std::string& text, char c) {
 // thousands grouping when asked.
 std::string Digits(unsigned decimals, bool grouping) {
     std::string s = grouping ? "#,##0" : "0";
-    if (decimals > 0) s += "." + std::string(decimals, '0');
+    if (decimals > 0) {
+        s += '.';
+        s.append(decimals, '0');
+    }
     return s;
 }
 
