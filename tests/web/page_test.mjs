@@ -203,16 +203,21 @@ try {
       const shown = await dropFile(page, basename(path), readFileSync(path));
       check(shown.state === 'done', `${label}: ${basename(path)} dropped and converted (${shown.status})`);
       await compareEveryFormat(page, path, `${label}: ${basename(path)}`);
-      // Texts through other code pages, single- and double-byte.
-      for (const codePage of [850, 932, 950]) {
-        await page.selectOption('#codepage', String(codePage));
-        await convertAs(page, 'json');
-        const saved = await savedDigest(page);
-        check(saved.digest === native(path, 'json', 'json', codePage).digest,
-              `${label}: ${basename(path)} through code page ${codePage} is the command's`);
-      }
-      await page.selectOption('#codepage', '437');
     }
+
+    // Texts and a range name through single- and double-byte code pages.
+    const codePageSheet = sheetDir ? join(sheetDir, 'code-pages.wks') : samples[0];
+    await chooseFile(page, codePageSheet);
+    for (const codePage of [437, 850, 866, 1252, 932, 936, 949, 950, 1361]) {
+      await page.selectOption('#codepage', String(codePage));
+      for (const [format, ext] of [['json', 'json'], ['html', 'html']]) {
+        await convertAs(page, format);
+        const saved = await savedDigest(page);
+        check(saved.digest === native(codePageSheet, format, ext, codePage).digest,
+              `${label}: ${basename(codePageSheet)} as ${format} through code page ${codePage} is the command's`);
+      }
+    }
+    await page.selectOption('#codepage', '437');
 
     for (const [name, bytes] of badFiles) {
       const path = join(scratch, name);

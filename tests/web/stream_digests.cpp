@@ -1,7 +1,8 @@
 // Prints the record-stream digest of every benchmark sheet, one line a sheet:
 // name, status, records, digest. Built natively and for WebAssembly; the web
 // tests compare the two outputs line by line. With --write, writes each
-// sheet to DIR/<name>.wks instead, for the page's tests.
+// sheet to DIR/<name>.wks instead, for the page's tests, with a small sheet
+// of texts in several code pages beside them (code-pages.wks).
 //
 //   stream_digests [--small] [--write DIR]   (--small: the pinned test's sizes)
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "support/bench_sheets.h"
 #include "support/stream_digest.h"
+#include "support/worksheet_builder.h"
 
 namespace {
 
@@ -37,13 +39,34 @@ void PrintDigest(const Sheet& sheet) {
     std::fflush(stdout);
 }
 
-bool WriteSheet(const Sheet& sheet, const std::string& dir) {
-    const BenchSheet bench = sheet.make();
-    const std::string path = dir + "/" + sheet.name + ".wks";
+bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return false;
-    const bool written = std::fwrite(bench.bytes.data(), 1, bench.bytes.size(), out) == bench.bytes.size();
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return std::fclose(out) == 0 && written;
+}
+
+bool WriteSheet(const Sheet& sheet, const std::string& dir) {
+    return WriteFile(dir + "/" + sheet.name + ".wks", sheet.make().bytes);
+}
+
+// Labels and a range name whose bytes mean different characters in
+// different code pages: high single bytes, and lead and trail bytes of the
+// double-byte pages (Shift-JIS, GBK, Korean, Big5).
+Bytes CodePageSheet() {
+    const std::string texts[] = {
+        "caf\x82 na\xEFve \x9C\xE9\xFC\xC7",    // single-byte pages
+        "\x82\xA0\x82\xA2\x93\xFA\x96\x7B",  // Shift-JIS: kana, kanji
+        "\xB0\xA1\xC4\xE3\xBA\xC3",              // GBK and Korean
+        "\xA4\xA4\xA4\xE5 \xB0\xEA",             // Big5
+        "mixed \x81\x40 and \xFE\xFE end",
+    };
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 4}).NamedRange("\x82\xA0\xB0\xA1", {0, 0}, {0, 4});
+    // Cell records column by column, as the format stores them.
+    for (uint16_t row = 0; row < 5; ++row) ws.Label({0, row}, texts[row]);
+    for (uint16_t row = 0; row < 5; ++row) ws.Number({1, row}, row * 1.25);
+    return ws.Eof().Build();
 }
 
 }  // namespace
@@ -82,6 +105,10 @@ int main(int argc, char** argv) {
             std::perror(writeDir.c_str());
             return 1;
         }
+    }
+    if (!writeDir.empty() && !WriteFile(writeDir + "/code-pages.wks", CodePageSheet())) {
+        std::perror(writeDir.c_str());
+        return 1;
     }
     return 0;
 }
