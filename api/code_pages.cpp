@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#ifdef VWKS_BUILT_IN_CODE_PAGES
+#include "host/code_pages/code_page_table.h"
+#endif
+
 namespace vwks::api {
 namespace {
 
@@ -12,17 +16,30 @@ constexpr uint16_t kCandidates[] = {
     932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258,
 };
 
+// Whether the character conversion knows the page: the tables built in
+// from the build machine's iconv where there are some (WebAssembly), else
+// the C library's iconv.
+bool ConversionKnows(uint16_t page) {
+#ifdef VWKS_BUILT_IN_CODE_PAGES
+    const host::CodePageTables& tables = host::BuiltInCodePages();
+    for (size_t i = 0; i < tables.pageCount; ++i)
+        if (tables.pages[i].codePage == page) return true;
+    return false;
+#else
+    iconv_t cd = iconv_open("UTF-16LE", ("CP" + std::to_string(page)).c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv_close(cd);
+    return true;
+#endif
+}
+
 }  // namespace
 
 const std::vector<uint16_t>& SupportedCodePages() {
     static const std::vector<uint16_t> pages = [] {
         std::vector<uint16_t> known;
-        for (uint16_t page : kCandidates) {
-            iconv_t cd = iconv_open("UTF-16LE", ("CP" + std::to_string(page)).c_str());
-            if (cd == reinterpret_cast<iconv_t>(-1)) continue;
-            iconv_close(cd);
-            known.push_back(page);
-        }
+        for (uint16_t page : kCandidates)
+            if (ConversionKnows(page)) known.push_back(page);
         return known;
     }();
     return pages;

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/code_pages.h"
 #include "api/document_reader.h"
 #include "api/session.h"
-#include "host/code_pages/code_page_table.h"
 #include "vwks/error.h"
 #include "vwks/write.h"
 
@@ -141,11 +141,10 @@ EMSCRIPTEN_KEEPALIVE const char* vwks_web_ranges(const char* path, const char* o
     });
 }
 
-// The code pages the module converts, as a JSON list of numbers.
+// The code pages the module converts, the command's, as a JSON list of numbers.
 EMSCRIPTEN_KEEPALIVE const char* vwks_web_code_pages() {
-    const host::CodePageTables& tables = host::BuiltInCodePages();
     web::Json list = web::Json::array();
-    for (size_t i = 0; i < tables.pageCount; ++i) list.push_back(tables.pages[i].codePage);
+    for (uint16_t page : api::SupportedCodePages()) list.push_back(page);
     web::gHeader = list.dump();
     return web::gHeader.c_str();
 }

@@ -1,7 +1,9 @@
-// The code-page tables built into the WebAssembly host give every code of
-// every page what iconv gives it, so the page converts what the command does.
+// The code-page tables built into the WebAssembly host hold every page the
+// command supports and give every code of each what iconv gives it, so the
+// page converts what the command does.
 #include <gtest/gtest.h>
 
+#include "api/code_pages.h"
 #include "host/code_pages/code_page_table.h"
 #include "host/iconv_character.h"
 
@@ -10,7 +12,9 @@ namespace {
 
 TEST(CodePageTables, EveryCodeOfEveryPageIsWhatIconvGives) {
     const CodePageTables& tables = BuiltInCodePages();
-    ASSERT_GT(tables.pageCount, 0u);
+    std::vector<uint16_t> pages;
+    for (size_t i = 0; i < tables.pageCount; ++i) pages.push_back(tables.pages[i].codePage);
+    EXPECT_EQ(pages, api::SupportedCodePages());
     // The pages the command offers for the worksheets' own systems, single-
     // and double-byte, are among them.
     constexpr uint16_t kWanted[] = {437, 850, 866, 1252, 932, 936, 949, 950};

@@ -53,6 +53,10 @@ const helpText = execFileSync(args.vwks, ['convert', '--help'], { encoding: 'utf
 const FORMATS = [['html', 'html'], ['csv', 'csv'], ['json', 'json'], ['text', 'txt']];
 if (/ndjson/.test(helpText)) FORMATS.splice(2, 0, ['ndjson', 'ndjson']);
 
+// The code pages the command supports, as its refusal of another lists them.
+const refusal = spawnSync(args.vwks, ['convert', '--codepage', '1', args.page], { encoding: 'utf8' }).stderr;
+const supportedCodePages = (refusal.match(/supported: ([0-9, ]+)/) || ['', '?'])[1].trim();
+
 // What `vwks convert` makes of a file: exit code, output digest, message.
 function native(path, format, ext, codePage = 437) {
   const out = join(scratch, `native.${ext}`);
@@ -205,10 +209,14 @@ try {
       await compareEveryFormat(page, path, `${label}: ${basename(path)}`);
     }
 
+    // The code pages offered are the command's.
+    const offered = await page.evaluate(() => [...document.getElementById('codepage').options].map((o) => o.value).join(', '));
+    check(offered === supportedCodePages, `${label}: the code pages offered are the command's (${offered})`);
+
     // Texts and a range name through single- and double-byte code pages.
     const codePageSheet = sheetDir ? join(sheetDir, 'code-pages.wks') : samples[0];
     await chooseFile(page, codePageSheet);
-    for (const codePage of [437, 850, 866, 1252, 932, 936, 949, 950, 1361]) {
+    for (const codePage of [437, 850, 866, 874, 1252, 1258, 932, 936, 949, 950]) {
       await page.selectOption('#codepage', String(codePage));
       for (const [format, ext] of [['json', 'json'], ['html', 'html']]) {
         await convertAs(page, format);
@@ -239,6 +247,28 @@ try {
     }
 
     if (sheetDir && label === 'from disk') {
+      // While the largest sheet converts, the page answers at once and its
+      // progress bar moves.
+      await page.selectOption('#format', 'html');
+      const before = await tasksDone(page);
+      await page.setInputFiles('#file', join(sheetDir, 'styles-8x64x2048.wks'));
+      let slowest = 0;
+      const fractions = new Set();
+      while (true) {
+        const asked = Date.now();
+        const seen = await page.evaluate(() => ({
+          busy: document.body.dataset.state === 'working',
+          tasks: Number(document.body.dataset.tasks || 0),
+          fraction: document.getElementById('progress').hasAttribute('value') ? document.getElementById('progress').value : -1,
+        }));
+        slowest = Math.max(slowest, Date.now() - asked);
+        if (seen.fraction > 0 && seen.fraction < 1) fractions.add(seen.fraction);
+        if (!seen.busy && seen.tasks > before) break;
+        await page.waitForTimeout(50);
+      }
+      check(fractions.size >= 2, `the progress bar moved while the largest sheet converted (${fractions.size} steps seen)`);
+      check(slowest < 1000, `the page answered within ${slowest} ms while the largest sheet converted`);
+
       for (const name of readdirSync(sheetDir).filter((n) => n.endsWith('.wks')).sort()) {
         const path = join(sheetDir, name);
         const started = Date.now();

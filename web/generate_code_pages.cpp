@@ -1,6 +1,8 @@
-// Writes the code-page tables of code_page_table.h as C++ source: every page
-// the C library's iconv knows as "CP<n>", every code of it converted as the
-// reference host converts it.
+// Writes the code-page tables of host/code_pages/code_page_table.h as C++
+// source: every page the command supports (those of its list that the C
+// library's iconv knows), every code of it converted as the reference host
+// converts it. Built and run on the build machine; the page's module, whose
+// C library lacks most pages, converts through what it writes.
 //
 //   generate_code_pages OUT.cpp
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api/code_pages.h"
 #include "host/iconv_character.h"
 
 namespace {
@@ -113,8 +116,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     Tables tables;
-    for (uint32_t n = 1; n < 65536; ++n)
-        if (vwks::host::IconvKnowsCodePage(static_cast<uint16_t>(n))) AddPage(tables, static_cast<uint16_t>(n));
+    for (uint16_t page : vwks::api::SupportedCodePages()) AddPage(tables, page);
     if (tables.pages.empty()) {
         std::fputs("generate_code_pages: the C library's iconv knows no code page\n", stderr);
         return 1;
