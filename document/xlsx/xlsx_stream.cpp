@@ -110,8 +110,16 @@ private:
             copy->ranges = doc.ranges;
             copy->tables.reserve(doc.tables.size());
             for (const Table& t : doc.tables) {
-                Table head = t;
-                head.rows.clear();
+                // The head alone: a whole document played back holds its rows.
+                Table head;
+                head.pageName = t.pageName;
+                head.declaredRows = t.declaredRows;
+                head.titleRows = t.titleRows;
+                head.columns = t.columns;
+                head.gridLine = t.gridLine;
+                head.borderLine = t.borderLine;
+                head.font = t.font;
+                head.ended = t.ended;
                 copy->tables.push_back(std::move(head));
             }
             snapshot_ = std::move(copy);

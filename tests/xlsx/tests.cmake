@@ -2,7 +2,7 @@
 # reader (openpyxl, Debian's /usr/bin/python3) against the JSON output.
 if(TARGET vwks_xlsx)
   if(TARGET vwks_xlsx_tests)
-    target_link_libraries(vwks_xlsx_tests PRIVATE vwks_xlsx)
+    target_link_libraries(vwks_xlsx_tests PRIVATE vwks_xlsx vwks_api)
   endif()
   add_executable(vwks_xlsx_sheets ${CMAKE_CURRENT_SOURCE_DIR}/xlsx/make_xlsx_sheets.cpp)
   target_link_libraries(vwks_xlsx_sheets PRIVATE vwks_test_support)
