@@ -171,13 +171,16 @@ std::unique_ptr<OutputFile> OutputFile::Open(const std::string& path, uint64_t b
     // commit: nothing is left behind whatever ends the process. Where the
     // file system has no unnamed files, a named one the signal handlers
     // remove.
-    const int unnamed = open(Folder(file->target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // The name is given through /proc/self/fd, so without it the file is named
+    // from the start.
+    static const bool canName = access("/proc/self/fd", X_OK) == 0;
+    const int unnamed = canName ? open(Folder(file->target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
     if (unnamed >= 0) {
         file->unnamed_ = true;
         file->sink_ = std::make_unique<doc::FdSink>(unnamed, true, bound);
         return file;
     }
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    if (canName && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         error = std::strerror(errno);
         return nullptr;
     }
