@@ -117,6 +117,20 @@ def row_height(ws, row):
     return ws.row_dimensions[row].height
 
 
+def iso_of(value, like):
+    """A workbook date as the JSON's ISO text of the same shape (date, time or both)."""
+    if isinstance(value, datetime.time):
+        value = datetime.datetime.combine(datetime.date(1899, 12, 31), value)
+    elif not isinstance(value, datetime.datetime):
+        value = datetime.datetime.combine(value, datetime.time())
+    h, m, s = shown_time(value)
+    day = (value + datetime.timedelta(seconds=0.432)).date().isoformat()
+    clock = f"{h:02d}:{m:02d}:{s:02d}"
+    if "T" in like:
+        return day + "T" + clock
+    return clock if ":" in like else day
+
+
 def number_of(value):
     if isinstance(value, bool):
         return None
@@ -146,6 +160,8 @@ def check_values(conv):
                 assert "a 24-hour time with am or pm" in conv.warnings, where
             else:
                 assert shown == cell["text"], (where, got.value, got.number_format, cell["text"])
+            if cell.get("iso"):  # the JSON's own ISO date and time, where it gives them
+                assert iso_of(got.value, cell["iso"]) == cell["iso"], (where, got.value, cell["iso"])
         elif kind in ("date", "time"):
             # A hidden date (it shows nothing), or a value the workbook cannot show
             # as a date: the worksheet's own number.
