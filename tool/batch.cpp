@@ -341,8 +341,10 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         }
         warnings += rec.warnings.size();
         // A job that shows its own failure on standard output gets no line,
-        // unless it was lost with its worker.
-        if (rec.status == JobStatus::Failed && (options.failureLines || result.lost)) {
+        // unless it was lost with its worker or its output could not be
+        // written (then it showed nothing).
+        const bool outputFailed = rec.exitCode == EXIT_NOT_WRITABLE || rec.exitCode == EXIT_TOO_LARGE;
+        if (rec.status == JobStatus::Failed && (options.failureLines || result.lost || outputFailed)) {
             progress.Clear();
             std::fputs(FailureLine(job.input, rec.message).c_str(), stderr);
         }

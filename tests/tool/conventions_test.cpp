@@ -101,6 +101,8 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         {"standard output closed", {"convert", in, "--to", "csv"}, 9, "cannot write standard output", ">&-"},
         {"dump past --max-output", {"dump", in, "--max-output", "1000"}, 10, "larger than --max-output (1000 bytes)"},
         {"ranges past --max-output", {"ranges", in, "--max-output", "10"}, 10, "--max-output (10 bytes)"},
+        {"identify past --max-output", {"identify", in, "--max-output", "5"}, 10, "--max-output (5 bytes)"},
+        {"identify to a full device", {"identify", in}, 9, "No space left on device", ">/dev/full"},
         {"convert past --max-output", {"convert", in, "--to", "json", "--max-output", "1K"}, 10, "(1024 bytes)"},
         {"standard input past --max-input", {"convert", "-", "--to", "csv", "--max-input", "10"}, 3,
          "standard input holds more than --max-input (10 bytes)", "<\"$1\""},
