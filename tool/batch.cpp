@@ -40,7 +40,6 @@ struct Result {
     std::optional<std::string> stagedTarget;  // an unnamed output file handed over, for this target
     int stagedFd = -1;
     std::string outputFile;
-    bool printed = false;  // the parent has copied the text out
     bool lost = false;     // the worker ended without a result
 };
 
@@ -315,7 +314,11 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         }
     }
 
-    std::vector<std::optional<Result>> results(jobs.size());
+    // Which jobs are done, and the text of those done whose turn on standard
+    // output has not come: a batch of a million files keeps a bit for each,
+    // not its record.
+    std::vector<bool> delivered(jobs.size(), false);
+    std::map<size_t, std::string> unprinted;
     doc::FdSink standardOutput(STDOUT_FILENO, false);
     Progress progress(options.progress, jobs.size());
     size_t printed = 0, finished = 0;
@@ -358,17 +361,18 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
             std::fputs(FailureLine(options.manifest, std::string("cannot write the manifest: ") +
                                                          std::strerror(errno)).c_str(), stderr);
         }
-        results[index] = std::move(result);
-        while (printed < jobs.size() && results[printed]) {
-            Result& shown = *results[printed];
-            if (!shown.outputFile.empty() && !shown.printed) {
+        delivered[index] = true;
+        if (!result.outputFile.empty()) unprinted.emplace(index, std::move(result.outputFile));
+        while (printed < jobs.size() && delivered[printed]) {
+            const auto text = unprinted.find(printed);
+            if (text != unprinted.end()) {
                 progress.Clear();
-                shown.printed = true;
-                if (auto error = CopyOut(shown.outputFile, standardOutput)) {
+                if (auto error = CopyOut(text->second, standardOutput)) {
                     progress.Clear();
                     std::fputs(FailureLine(jobs[printed].input, *error).c_str(), stderr);
                     codes.insert(EXIT_NOT_WRITABLE);
                 }
+                unprinted.erase(text);
             }
             ++printed;
         }
