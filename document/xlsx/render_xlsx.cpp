@@ -223,11 +223,11 @@ public:
         o.use_zip64 = LXW_FALSE;
         workbook_ = workbook_new_opt(options_.path.c_str(), &o);
         if (!workbook_) Fail("cannot create the workbook");
-        kept_.what = "hold a formula kept as its value (its text is in the cell's comment)";
         nearest_.what = "written with the nearest number format";
-        noDate_.what = "show a date or time the workbook cannot, written as plain numbers";
-        notNumber_.what = "hold a value that is not a number, written as its text";
-        rounded_.what = "hold a number that needs 17 significant digits, kept to 16";
+        noDate_.what = "written as plain numbers (the workbook cannot show their date or time)";
+        notNumber_.what = "written as their text (their value is not a number)";
+        rounded_.what = "with a number of 17 significant digits, kept to 16";
+        moved_.what = "with a time moved by less than a second to the second the worksheet shows";
     }
 
     ~Impl() {
@@ -319,7 +319,7 @@ public:
             if (e != LXW_NO_ERROR && !report_.error) report_.error = std::string("cannot write the workbook: ") + lxw_strerror(e);
             if (report_.error) std::remove(options_.path.c_str());
         }
-        for (const CellList* list : {&nearest_, &noDate_, &notNumber_, &rounded_}) {
+        for (const CellList* list : {&nearest_, &noDate_, &notNumber_, &rounded_, &moved_}) {
             if (list->count) report_.warnings.push_back(list->Line());
         }
         if (report_.formulasKept) {
@@ -376,6 +376,7 @@ private:
         bool noDate = false;                 // a date or time the workbook cannot show
         bool notNumber = false;              // a value that is not a number
         bool cut = false;                    // a number the writer keeps to 16 digits
+        bool moved = false;                  // a time moved to the second the worksheet shows
         CellTrust trust = CellTrust::Same;
     };
 
@@ -398,6 +399,12 @@ private:
             if (!plan.number) {
                 plan.number = plan.computedWith;
                 plan.noDate = true;
+            } else {
+                // The same time of day, unless it was moved to the shown second
+                // (a microsecond and more apart: not the rounding of a sum).
+                auto fraction = [](double v) { return v - std::floor(v); };
+                const double apart = std::fabs(fraction(*plan.number) - fraction(*plan.computedWith));
+                plan.moved = apart > 1e-11 && apart < 1 - 1e-11;
             }
         }
         plan.cut = !KeptWhole(*plan.number);
@@ -576,6 +583,7 @@ private:
         if (plan.noDate) noDate_.Add(where());
         if (plan.number && !cached.number.exact) nearest_.Add(where() + " (" + cached.number.nearestWhy + ")");
         if (plan.cut) rounded_.Add(where());
+        if (plan.moved) moved_.Add(where());
         const std::optional<double>& number = plan.number;
         const bool centredSpan = cached.style.align == LXW_ALIGN_CENTER_ACROSS;
 
@@ -801,7 +809,7 @@ private:
     size_t columns_ = 1;
     SheetBounds bounds_;
     std::vector<CellTrust> trust_;
-    CellList kept_, nearest_, noDate_, notNumber_, rounded_;
+    CellList kept_, nearest_, noDate_, notNumber_, rounded_, moved_;
     std::vector<std::string> otherWarnings_;
     std::string title_, comments_;
 };

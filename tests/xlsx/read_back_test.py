@@ -172,7 +172,7 @@ def check_values(conv):
             assert number_of(got.value) == want, (where, got.value, expect)
             rounded += want != expect
     if rounded:  # dates and times may add to the cells named
-        found = re.search(r"(\d+) cells? hold a number that needs 17 significant digits", conv.warnings)
+        found = re.search(r"(\d+) cells? with a number of 17 significant digits", conv.warnings)
         assert found and int(found.group(1)) >= rounded, conv.warnings
 
 
