@@ -9,10 +9,10 @@
 
 #include "display/date_format.h"
 #include "display/number_format.h"
-#include "driver/entry.h"
+#include "conversion/entry.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
-#include "formula/formula_cells.h"
+#include "sheet/formula_cells.h"
 #include "formula/translator.h"
 #include "host/conversion_checks.h"
 #include "host/reference_host.h"
@@ -365,6 +365,9 @@ int RunFormula(const uint8_t* data, size_t size) {
 
     Workbench bench;
     bench.Wa();
+    const NamedRangeTable names = PublishedNamedRanges();
+    context.namedRanges = names.entries;
+    context.namedRangeCount = names.count;
     struct Outcome {
         uint16_t length;
         uint16_t errors;

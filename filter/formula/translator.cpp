@@ -248,13 +248,11 @@ uint16_t KeyWord(uint16_t value, bool absolute, uint16_t origin, uint16_t first)
 // Replaces the reference token at T by TK_NAMED_RANGE when a named range of
 // the host's table covers exactly the same cells.
 void MatchNamedRange(TranslatorState& st, uint32_t t) {
-    const uint8_t* block = gBindings.driverBlock;
-    const uint16_t count = LoadField<uint16_t>(block, DB_NAMED_RANGE_COUNT);
-    if (count == 0) return;
-    const uint8_t* table = LoadField<const uint8_t*>(block, DB_NAMED_RANGES);
-    if (table == nullptr) return;
-
     const FormulaContext& cx = *st.context;
+    const uint16_t count = cx.namedRangeCount;
+    const uint8_t* table = cx.namedRanges;
+    if (count == 0 || table == nullptr) return;
+
     const uint8_t* token = st.writeBase + t;
     uint16_t r1, c1, r2, c2;
     if (token[0] >= TK_CELL) {

@@ -18,6 +18,12 @@ struct FormulaContext {
     uint16_t colCount;   // columns in the extent
     uint16_t formatId;   // host format id: below 838 a version-1 worksheet
     uint8_t decimalChar;
+    // The host's named-range table as the conversion rebased it: entry 0
+    // the active range, entries 1 to namedRangeCount the named ranges inside
+    // the extent. A reference that covers exactly the cells of one is
+    // written by its name. Null: no names.
+    const uint8_t* namedRanges = nullptr;
+    uint16_t namedRangeCount = 0;
 };
 
 // Write limits of the two passes: the intermediate stream, then the final one.

@@ -239,6 +239,15 @@ void PublishNamedRanges(WorkArea& wa) {
     StoreField<uint16_t>(driverBlock, DB_NAMED_RANGE_COUNT, published);
 }
 
+NamedRangeTable PublishedNamedRanges() {
+    // Only a conversion between its open and its close has a table.
+    if (BoundWorkArea() == nullptr) return {nullptr, 0};
+    const uint8_t* driverBlock = gBindings.driverBlock;
+    const uint8_t* table = LoadField<const uint8_t*>(driverBlock, DB_NAMED_RANGES);
+    if (table == nullptr) return {nullptr, 0};
+    return {table, LoadField<uint16_t>(driverBlock, DB_NAMED_RANGE_COUNT)};
+}
+
 void ComputeExtent(WorkArea& wa) {
     uint8_t* driverBlock = gBindings.driverBlock;
     uint8_t* table = LoadField<uint8_t*>(driverBlock, DB_NAMED_RANGES);

@@ -13,4 +13,12 @@ void PublishNamedRanges(WorkArea& wa);
 // Takes the range the host marked as the extent and rebases the table.
 void ComputeExtent(WorkArea& wa);
 
+// The named-range table in the bound DriverBlock and its count, for the
+// formula translator: null and 0 when none was published.
+struct NamedRangeTable {
+    const uint8_t* entries;
+    uint16_t count;
+};
+NamedRangeTable PublishedNamedRanges();
+
 }  // namespace vwks

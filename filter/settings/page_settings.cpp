@@ -7,7 +7,7 @@
 #include "driver/output_records.h"
 #include "driver/reader.h"
 #include "settings/column_tables.h"
-#include "sheet/cell_values.h"
+#include "settings/format_byte.h"
 
 namespace vwks {
 

@@ -5,15 +5,10 @@
 #include <cstdint>
 
 #include "driver/work_area.h"
+#include "settings/format_byte.h"
 
 namespace vwks {
 
-// cellFlags bits.
-inline constexpr uint16_t CF_UNPROTECTED = 0x01;
-inline constexpr uint16_t CF_HIDDEN = 0x02;
-inline constexpr uint16_t CF_VALUE = 0x04;
-inline constexpr uint16_t CF_FORMAT = 0x08;
-inline constexpr uint16_t CF_TEXT_RESULT = 0x10;
 
 // Cell alignment codes as the cell record carries them. ALIGN_GENERAL is
 // never written: numbers turn it into ALIGN_RIGHT, blanks into ALIGN_LEFT.
@@ -23,7 +18,6 @@ inline constexpr uint8_t ALIGN_RIGHT = 3;
 inline constexpr uint8_t ALIGN_GENERAL = 5;
 
 uint16_t ReadCellFormat(WorkArea& wa);
-uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte);
 void ShowValue(WorkArea& wa, double& value);
 void ConvertBlank(WorkArea& wa);
 void ConvertInteger(WorkArea& wa);

@@ -5,6 +5,7 @@
 #include "driver/emitter.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
+#include "sheet/line_styles.h"
 #include "sheet/table_output.h"
 
 namespace vwks {

@@ -1,4 +1,5 @@
-// The sheet conversion driver: the entry the host calls to convert the body.
+// The page pass of the sheet conversion: what each page reads before its
+// cells are walked.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,13 @@
 
 namespace vwks {
 
-extern "C" uint16_t RunConversion(uint8_t* driverBlock);
+// Reads the page's settings records up to its first cell record, its end or
+// the end of the file (version 1: the whole file), through the version's
+// pre-scan table. Ends with status 0 or a failure status.
 void PreScanPage(WorkArea& wa);
+// The file stands at the page's first cell record: each column of the extent
+// gets a cursor on its first cell record in the page's run of cell records;
+// the file is left at the record that ended the run.
 void BuildCellCursors(WorkArea& wa);
 
 }  // namespace vwks

@@ -17,6 +17,7 @@
 #include "sheet/sheet_internal.h"
 #include "sheet/row_plan.h"
 #include "sheet/row_spans.h"
+#include "sheet/line_styles.h"
 #include "sheet/table_output.h"
 #include "sheet/traversal.h"
 

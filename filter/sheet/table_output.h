@@ -1,4 +1,5 @@
-// Table, row and cell output.
+// Table, row and cell output: records written from the WorkArea and the
+// row plan, never from the file.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,17 @@
 
 namespace vwks {
 
-uint16_t UseLineStyle(WorkArea& wa, uint16_t index);
+// Writes the table definition that starts a page: column count, widths and
+// default formats, row count, title rows, page name and edge line codes; the
+// output position goes to the extent's first row and column.
 void BeginTable(WorkArea& wa);
+// Writes the record that starts the row at outRow, with its height, after
+// setting the spans of its cells from the row plan (row_plan.h).
 void BeginRow(WorkArea& wa);
+// Writes the cell record at the output position, with its edges, shading,
+// format word, value and value block, then its hidden-text and colour
+// records, and moves the output position past the columns it covers. A
+// position covered by a span to its left writes nothing and moves one column.
 void EmitCell(WorkArea& wa, uint8_t alignment);
 
 }  // namespace vwks

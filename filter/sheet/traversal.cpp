@@ -11,7 +11,7 @@
 #include "driver/output_records.h"
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
-#include "formula/formula_cells.h"
+#include "sheet/formula_cells.h"
 #include "sheet/cell_values.h"
 #include "sheet/sheet_internal.h"
 #include "sheet/row_plan.h"

@@ -5,9 +5,10 @@
 
 #include <initializer_list>
 
-#include "driver/entry.h"
+#include "conversion/entry.h"
 #include "driver/host_interface.h"
 #include "driver/status_codes.h"
+#include "conversion/run_conversion.h"
 #include "sheet/sheet_driver.h"
 #include "support/test_host.h"
 

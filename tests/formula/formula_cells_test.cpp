@@ -7,7 +7,7 @@
 
 #include <vwks/wcvt_filter.h>
 
-#include "formula/formula_cells.h"
+#include "sheet/formula_cells.h"
 #include "formula/formula_tables.h"
 #include "support/test_host.h"
 

@@ -99,8 +99,12 @@ struct Result {
 // Translates data; tail bytes stand in the buffer after the data but are not
 // counted as read. The intermediate buffer is preceded by the bytes of a
 // call 23 token, so that a merge test reading before the stream would see one.
-Result Translate(const Bytes& data, const FormulaContext& context = Context(),
+Result Translate(const Bytes& data, FormulaContext context = Context(),
                  const Bytes& tail = {}) {
+    // The named ranges of the sheet the test opened.
+    const NamedRangeTable names = PublishedNamedRanges();
+    context.namedRanges = names.entries;
+    context.namedRangeCount = names.count;
     std::vector<uint8_t> buffer(kFormulaBufferSize, 0);
     EXPECT_LE(data.size() + tail.size(), buffer.size());
     std::copy(data.begin(), data.end(), buffer.begin());

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/entry.h"
+#include "conversion/entry.h"
 
 #include "host/reference_host.h"
 #include "support/worksheet_builder.h"

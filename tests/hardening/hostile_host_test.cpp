@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "driver/entry.h"
+#include "conversion/entry.h"
+#include "conversion/run_conversion.h"
 #include "sheet/sheet_driver.h"
 #include "driver/status_codes.h"
 #include "hardening/hardening_support.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/reader.h"
+#include "conversion/run_conversion.h"
 #include "sheet/sheet_driver.h"
 #include "sheet/traversal.h"
 #include "sheet_view.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/entry.h"
+#include "conversion/entry.h"
 #include "driver/host_interface.h"
 #include "driver/reader.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "settings/column_tables.h"
-#include "sheet/cell_values.h"
+#include "settings/format_byte.h"
 
 namespace vwks {
 

@@ -1,7 +1,7 @@
 // The exported entry point and the close entry.
 #include <cstring>
 
-#include "driver/entry.h"
+#include "conversion/entry.h"
 #include "driver/host_interface.h"
 #include "driver/pool.h"
 #include "driver/reader.h"
@@ -9,6 +9,7 @@
 #include "driver/status_codes.h"
 #include "settings/header_pass.h"
 #include "settings/named_ranges.h"
+#include "conversion/run_conversion.h"
 #include "sheet/sheet_driver.h"
 
 namespace vwks {

@@ -1,4 +1,4 @@
-#include "formula/formula_cells.h"
+#include "sheet/formula_cells.h"
 
 #include <cstring>
 
@@ -8,6 +8,7 @@
 #include "formula/formula_tables.h"
 #include "formula/translator.h"
 #include "settings/label_text.h"
+#include "settings/named_ranges.h"
 #include "sheet/cell_values.h"
 #include "sheet/table_output.h"
 
@@ -101,8 +102,10 @@ void ConvertFormulaCell(WorkArea& wa) {
     ReadWord(wa);
 
     if ((HostOptionWord() & OPT_FORMULA_MODE) != 0) {
+        const NamedRangeTable names = PublishedNamedRanges();
         const FormulaContext context{wa.cellRow,  wa.cellCol,  wa.firstRow,    wa.firstCol,
-                                     wa.rowCount, wa.colCount, HostFormatId(), '.'};
+                                     wa.rowCount, wa.colCount, HostFormatId(), '.',
+                                     names.entries, names.count};
         uint16_t m = 0;
         if (wa.recRemaining > 0)
             m = wa.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.recRemaining)
