@@ -248,7 +248,6 @@ public:
 
     void BeginTable(const Document& doc, size_t index) {
         if (!workbook_) return;
-        tableIndex_ = index;
         const Table& table = doc.tables[index];
         Sheet sheet;
         sheet.page = static_cast<size_t>(doc.originPage) + index;
@@ -805,7 +804,6 @@ private:
     std::map<std::string, Defined> definedNames_;  // by the range's own name
     SheetNamer sheetNamer_;
     DefinedNamer definedNamer_;
-    size_t tableIndex_ = 0;
     size_t columns_ = 1;
     SheetBounds bounds_;
     std::vector<CellTrust> trust_;
