@@ -15,7 +15,12 @@ seconds=${1:-60}
 targets=(open_fuzz convert_fuzz formula_fuzz number_format_fuzz date_format_fuzz)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+# The build's log is shown only when it fails.
+if ! cmake --build --preset fuzz -j "$(nproc)" >build-fuzz/build.log 2>&1; then
+  grep -E 'error|FAILED' build-fuzz/build.log | head -40
+  echo "the fuzz targets did not build; see build-fuzz/build.log"
+  exit 1
+fi
 
 cores=$(nproc)
 parallel=$(( cores / 2 ))
