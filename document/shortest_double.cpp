@@ -50,14 +50,31 @@ Decimal Nearest(double value, int precision) {
     return FromScientific(text);
 }
 
+// The nearest digits of a precision, from the value's 25 correctly rounded
+// digits: rounding those again gives the same as rounding the value unless
+// what is cut off reads as an exact half, which is then printed afresh.
+Decimal Nearest(double value, const Decimal& long25, int precision) {
+    const auto p = static_cast<size_t>(precision);
+    const std::string_view rest = std::string_view(long25.digits).substr(p);
+    if (rest.front() == '5' && rest.find_first_not_of('0', 1) == std::string_view::npos) return Nearest(value, precision);
+    Decimal d{long25.digits.substr(0, p), long25.exponent};
+    if (rest.front() >= '5') {
+        const Decimal up = Step(d, 1);
+        if (!up.digits.empty()) return up;
+        return Decimal{"1" + std::string(p - 1, '0'), d.exponent + 1};  // 9.99 rounds to 10.0
+    }
+    return d;
+}
+
 // The shortest digits that read back as value (value > 0, finite). The
 // nearest digits of a precision read back from some precision on (17 always
 // does), so the precision is searched by halves.
 Decimal Shortest(double value) {
+    const Decimal long25 = Nearest(value, 25);
     int low = 1, high = 17;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (ReadsBackAs(Nearest(value, middle), value)) {
+        if (ReadsBackAs(Nearest(value, long25, middle), value)) {
             high = middle;
         } else {
             low = middle + 1;
@@ -66,13 +83,13 @@ Decimal Shortest(double value) {
     // Beside a power of two the values that read back lie unevenly around
     // it: a neighbour of the nearest digits one shorter may still be inside.
     if (low > 1) {
-        const Decimal shorter = Nearest(value, low - 1);
+        const Decimal shorter = Nearest(value, long25, low - 1);
         for (int direction : {-1, 1}) {
             const Decimal other = Step(shorter, direction);
             if (!other.digits.empty() && ReadsBackAs(other, value)) return other;
         }
     }
-    return Nearest(value, low);
+    return Nearest(value, long25, low);
 }
 
 std::string Scientific(const Decimal& d) {
