@@ -60,7 +60,8 @@ public:
     void Add(const host::Record& record) {
         index_ = doc_.recordCount++;
         record_ = &record;
-        DecodedRecord decoded = DecodeRecord(record);
+        DecodeRecordInto(record, decoded_);
+        const DecodedRecord& decoded = decoded_;
         std::visit([this](const auto& r) { Handle(r); }, decoded);
         record_ = nullptr;
         bytes_ += 16;
@@ -343,7 +344,8 @@ private:
     StreamRenderer* renderer_;
     bool begun_ = false;
     uint32_t rowCount_ = 0;
-    std::optional<Row> spare_;  // the last row handed over, its storage kept
+    std::optional<Row> spare_;
+    DecodedRecord decoded_;     // the last record, its storage reused  // the last row handed over, its storage kept
     uint64_t bytes_ = 0;
     size_t index_ = 0;
     const host::Record* record_ = nullptr;

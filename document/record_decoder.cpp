@@ -46,8 +46,9 @@ DecodedRecord DecodeTable(const std::vector<uint8_t>& d) {
     return t;
 }
 
-DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
-    CellRecord c;
+// Fills every field of c from a cell record; the reason when the record
+// cannot be one.
+std::optional<std::string> FillCell(const std::vector<uint8_t>& d, CellRecord& c) {
     c.kind = d[VWKS_CELL_KIND];
     c.column = d[VWKS_CELL_COLUMN];
     c.span = d[VWKS_CELL_SPAN];
@@ -55,17 +56,19 @@ DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
     c.flags = d[VWKS_CELL_FLAGS];
     uint16_t blockLength = U16(d, VWKS_CELL_BLOCK_LENGTH);
     if (blockLength > VWKS_CELL_FLAGS - VWKS_CELL_VALUE_BLOCK) {
-        return UnknownRecord{"cell value block of " + std::to_string(blockLength) +
-                             " bytes overruns the record"};
+        return "cell value block of " + std::to_string(blockLength) + " bytes overruns the record";
     }
     c.valueBlock.assign(d.begin() + VWKS_CELL_VALUE_BLOCK,
                         d.begin() + VWKS_CELL_VALUE_BLOCK + blockLength);
+    c.value.reset();
     if (c.flags & CELL_FLAG_VALUE) {
         double v;
         std::memcpy(&v, d.data() + VWKS_CELL_VALUE, 8);
         c.value = v;
     }
     c.formatWord = U16(d, VWKS_CELL_FORMAT);
+    c.shading.reset();
+    c.shadingLevel = 0;
     if (c.flags & CELL_FLAG_SHADING) {
         const uint8_t* shade = d.data() + VWKS_CELL_SHADING;
         c.shading = Colour{shade[0], shade[1], shade[2]};
@@ -75,6 +78,12 @@ DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
     c.lines[EDGE_RIGHT] = U16(d, VWKS_CELL_RIGHT_EDGE);
     c.lines[EDGE_TOP] = U16(d, VWKS_CELL_TOP_EDGE);
     c.lines[EDGE_BOTTOM] = U16(d, VWKS_CELL_BOTTOM_EDGE);
+    return std::nullopt;
+}
+
+DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
+    CellRecord c;
+    if (auto reason = FillCell(d, c)) return UnknownRecord{std::move(*reason)};
     return c;
 }
 
@@ -138,7 +147,8 @@ DecodedRecord DecodeRecord(const host::Record& r) {
     switch (r.kind) {
         case KIND_TEXT: {
             TextRecord t;
-            for (size_t i = 0; i < r.count; ++i) t.units.push_back(U16(d, 2 * i));
+            t.units.resize(r.count);
+            for (size_t i = 0; i < r.count; ++i) t.units[i] = U16(d, 2 * i);
             return t;
         }
         case KIND_SECTION_MARK: return SectionMarkRecord{d[VWKS_SECTION_MARK_CODE]};
@@ -188,6 +198,28 @@ DecodedRecord DecodeRecord(const host::Record& r) {
         default: break;
     }
     return UnknownRecord{"kind " + KindName(r.kind) + " is not one the filter writes"};
+}
+
+void DecodeRecordInto(const host::Record& r, DecodedRecord& out) {
+    // The cell and text records, most of every stream, are decoded into the
+    // storage of the last one of their kind; the rest as DecodeRecord does.
+    const RecordShape* info = FindRecordShape(r.kind, r.subkind);
+    const std::vector<uint8_t>& d = r.data;
+    if (info != nullptr && r.kind == KIND_TEXT && info->perUnit && d.size() == 2u * r.count) {
+        TextRecord* t = std::get_if<TextRecord>(&out);
+        if (t == nullptr) t = &out.emplace<TextRecord>();
+        t->units.resize(r.count);
+        for (size_t i = 0; i < r.count; ++i) t->units[i] = U16(d, 2 * i);
+        return;
+    }
+    if (info != nullptr && r.kind == KIND_TABLE_ITEM && r.subkind == VWKS_SUB_TABLE_CELL && !info->perUnit &&
+        d.size() == info->length && r.count == 0) {
+        CellRecord* c = std::get_if<CellRecord>(&out);
+        if (c == nullptr) c = &out.emplace<CellRecord>();
+        if (auto reason = FillCell(d, *c)) out = UnknownRecord{std::move(*reason)};
+        return;
+    }
+    out = DecodeRecord(r);
 }
 
 }  // namespace vwks::doc

@@ -94,6 +94,9 @@ using DecodedRecord =
                  LineStyleRecord>;
 
 DecodedRecord DecodeRecord(const host::Record& record);
+// The same into out, reusing its storage when it holds a record of the same
+// kind (a builder that decodes record after record).
+void DecodeRecordInto(const host::Record& record, DecodedRecord& out);
 
 // "OUT_TABLE_ITEM", or "0xAB" for a kind the filter does not write.
 std::string KindName(uint8_t kind);
