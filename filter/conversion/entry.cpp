@@ -24,16 +24,16 @@ constexpr uint32_t kVersion1Header = uint32_t{VERSION_1} << 16 | 2;
 constexpr uint32_t kVersion2Header = uint32_t{VERSION_2} << 16 | 2;
 
 // The level of a first record's length and version word under a host format
-// id, or 0 when the combination is refused.
+// id, or LEVEL_NONE when the combination is refused.
 uint8_t IdentifyLevel(uint32_t header, uint16_t formatId) {
     if (header == kVersion1Header && (formatId == FORMAT_ID_V1_A || formatId == FORMAT_ID_V1_B))
-        return 1;
-    if (header == kVersion2Header && formatId == FORMAT_ID_V2) return 4;
-    return 0;
+        return LEVEL_VERSION_1;
+    if (header == kVersion2Header && formatId == FORMAT_ID_V2) return LEVEL_VERSION_2;
+    return LEVEL_NONE;
 }
 
 void SetInitialValues(WorkArea& wa) {
-    const bool version2 = wa.level == 4;
+    const bool version2 = IsVersion2(wa);
     wa.defaultColumnWidth = version2 ? 12 : 9;
     // A version-1 sheet without a window record still has its default widths.
     std::memset(wa.columnWidths, static_cast<int>(wa.defaultColumnWidth), sizeof wa.columnWidths);
@@ -89,7 +89,7 @@ uint16_t OpenFile(uint8_t* driverBlock) {
     const uint32_t header = ReadDword(wa);
     if (wa.status != 0) return STATUS_BAD_FORMAT;
     const uint8_t level = IdentifyLevel(header, formatId);
-    if (level == 0) return STATUS_BAD_FORMAT;
+    if (level == LEVEL_NONE) return STATUS_BAD_FORMAT;
     wa.level = level;
 
     SkipBytes(wa, -6);

@@ -41,7 +41,7 @@ bool FindFirstPage(WorkArea& wa) {
 }
 
 void ResetPageTables(WorkArea& wa) {
-    if (wa.level == 4)
+    if (IsVersion2(wa))
         std::memset(wa.columnWidths, static_cast<uint8_t>(wa.defaultColumnWidth),
                     sizeof wa.columnWidths);
     const uint32_t bytes = uint32_t{wa.rowCount} * 2;
@@ -65,9 +65,9 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     // open's status again and reads nothing.
     if (gBindings.openStatus != 0) return gBindings.openStatus;
     WorkArea* bound = BoundWorkArea();
-    if (bound == nullptr || bound->level == 0) return STATUS_BAD_FORMAT;
+    if (bound == nullptr || bound->level == LEVEL_NONE) return STATUS_BAD_FORMAT;
     WorkArea& wa = *bound;
-    const bool version2 = wa.level == 4;
+    const bool version2 = IsVersion2(wa);
 
     wa.status = 0;
     wa.readFailure = 0;

@@ -283,7 +283,7 @@ void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row
 
 void ReadCellAddress(WorkArea& wa, CellAddress& address) {
     address.column = ReadByte(wa);
-    if (wa.level == 4) {
+    if (IsVersion2(wa)) {
         ReadByte(wa);
         address.row = ReadWord(wa);
         address.page = ReadWord(wa);
@@ -294,7 +294,7 @@ void ReadCellAddress(WorkArea& wa, CellAddress& address) {
 }
 
 uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
-    if (wa.level != 4) format = ReadByte(wa);
+    if (!IsVersion2(wa)) format = ReadByte(wa);
     ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
     return (wa.firstRow <= wa.cellRow && wa.cellRow <= wa.lastRow && wa.firstCol <= wa.cellCol &&
             wa.cellCol <= wa.lastCol)

@@ -177,7 +177,7 @@ void ReadNamedRange(WorkArea& wa) {
     SkipBytes(wa, kLongestName - length);
     CellAddress first = ReadAddress(wa);
     CellAddress last = ReadAddress(wa);
-    if (wa.level == 4) {
+    if (IsVersion2(wa)) {
         ReadByte(wa);
         const uint8_t scope = ReadByte(wa);
         if (scope != 0) {

@@ -22,6 +22,16 @@ constexpr uint16_t kFallbackRightEdge = 1200;
 constexpr uint16_t kShortSide = 10200;     // 8.5 inches
 constexpr uint16_t kLongSide = 13200;      // 11 inches
 
+// The page size record: the page's width and height, then fixed fields
+// around the orientation byte.
+constexpr size_t kPageWidthAt = 0;
+constexpr size_t kPageHeightAt = 2;
+constexpr size_t kPageSizeGivenAt = 4;    // u8, 1
+constexpr size_t kPageFirstFixedAt = 5;   // u16, 0
+constexpr size_t kPageLandscapeAt = 87;   // u8, 1 in landscape
+constexpr size_t kPageSecondFixedAt = 88; // u8, 0
+constexpr size_t kPageLastFixedAt = 89;   // u16, 1
+
 // A signed margin word, sign-extended.
 int32_t ReadSignedWord(WorkArea& wa) { return static_cast<int16_t>(ReadWord(wa)); }
 
@@ -115,19 +125,19 @@ void ReadOrientation(WorkArea& wa) {
     if (flag != 0) {
         wa.landscape = 1;
         wa.pageWidthChars = kLandscapeWidthChars;
-        StoreField<uint16_t>(data, 0, kShortSide);
-        StoreField<uint16_t>(data, 2, kLongSide);
+        StoreField<uint16_t>(data, kPageWidthAt, kShortSide);
+        StoreField<uint16_t>(data, kPageHeightAt, kLongSide);
     } else {
         if (wa.landscape == 0) return;
         wa.landscape = 0;
-        StoreField<uint16_t>(data, 0, kLongSide);
-        StoreField<uint16_t>(data, 2, kShortSide);
+        StoreField<uint16_t>(data, kPageWidthAt, kLongSide);
+        StoreField<uint16_t>(data, kPageHeightAt, kShortSide);
     }
-    data[4] = 1;
-    StoreField<uint16_t>(data, 5, 0);
-    data[87] = wa.landscape;
-    data[88] = 0;
-    StoreField<uint16_t>(data, 89, 1);
+    data[kPageSizeGivenAt] = 1;
+    StoreField<uint16_t>(data, kPageFirstFixedAt, 0);
+    data[kPageLandscapeAt] = wa.landscape;
+    data[kPageSecondFixedAt] = 0;
+    StoreField<uint16_t>(data, kPageLastFixedAt, 1);
     EmitRecord(wa, OUT_PAGE, SUB_PAGE_SIZE, LEN_PAGE_SIZE, 0);
 }
 

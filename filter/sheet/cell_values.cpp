@@ -157,7 +157,7 @@ uint16_t ReadCellFormat(WorkArea& wa) {
         wa.valueBlockLength = 0;
         return 0;
     }
-    if (wa.level == 4) {
+    if (IsVersion2(wa)) {
         SelectStyle(wa, ReadWord(wa));
         formatByte = wa.currentStyle.formatByte;
     }
@@ -231,7 +231,7 @@ void ConvertLabel(WorkArea& wa) {
     if (prefix == kPrefixRight) {
         alignment = ALIGN_RIGHT;
     } else if (prefix == kPrefixCentre || prefix == kPrefixRepeat ||
-               (prefix == kPrefixCentre2 && wa.level == 4)) {
+               (prefix == kPrefixCentre2 && IsVersion2(wa))) {
         alignment = ALIGN_CENTRE;
     }
     EmitCell(wa, alignment);

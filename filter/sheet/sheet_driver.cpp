@@ -60,7 +60,7 @@ constexpr DispatchEntry kVersion2PreScan[] = {
 }  // namespace
 
 void PreScanPage(WorkArea& wa) {
-    const bool version2 = wa.level == 4;
+    const bool version2 = IsVersion2(wa);
     while (wa.status == 0 && wa.outputStatus == 0) {
         if (version2 && !TellPosition(wa, wa.recPosition)) break;
         const uint16_t opcode = ReadRecordHeader(wa);

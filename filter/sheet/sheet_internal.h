@@ -45,7 +45,7 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
 // fields are restored and cellHeaderRead tells ReadCellFormat so.
 inline uint16_t SeekToCursorCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
     if (cursor.placeKnown == 0) return SeekToCursorRecord(wa, cursor);
-    const int32_t headerBytes = wa.level != 4 ? 5 : 4;  // format byte (version 1), place
+    const int32_t headerBytes = !IsVersion2(wa) ? 5 : 4;  // format byte (version 1), place
     NoteFailure(wa);
     if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
     wa.cellCol = column;

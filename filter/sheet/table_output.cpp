@@ -1,5 +1,7 @@
 // Table, row and cell records: the table definition that starts a page, the
 // record that starts each row, and the attribute record of every cell.
+#include <vwks/wcvt_filter.h>
+
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -48,12 +50,21 @@ constexpr uint8_t kTableFlagsClosing = 0x60;
 constexpr uint16_t kHiddenColumnWidth = 1;
 constexpr uint16_t kColumnMargin = 56;
 
+// Fixed words of the table definition; 1200 host units make an inch.
+constexpr size_t kTableFirstInchAt = 5;
+constexpr size_t kTableFirstShortWordAt = 7;
+constexpr size_t kTableSecondShortWordAt = 9;
+constexpr size_t kTableLongWordAt = 11;
+constexpr size_t kTableSecondInchAt = 21;
+constexpr uint16_t kHostInch = 1200;
+
 struct TableConstant {
     size_t offset;
     uint16_t value;
 };
 constexpr TableConstant kTableConstants[] = {
-    {5, 1200}, {7, 24}, {9, 24}, {11, 40}, {21, 1200},
+    {kTableFirstInchAt, kHostInch},   {kTableFirstShortWordAt, 24}, {kTableSecondShortWordAt, 24},
+    {kTableLongWordAt, 40},           {kTableSecondInchAt, kHostInch},
 };
 
 // ---- row record ------------------------------------------------------------
@@ -98,6 +109,41 @@ constexpr uint8_t TK_NUMBER = 30;
 constexpr uint32_t kNumberBlockFlags = 0x15000000;
 constexpr uint16_t kNumberSeparators = 0x2C2E;
 constexpr size_t kNumberTextRoom = 64;
+
+// The record layouts above are the interface header's.
+static_assert(kTableColumnCountAt == VWKS_TABLE_COLUMN_COUNT);
+static_assert(kTableTitleRowsAt == VWKS_TABLE_TITLE_ROWS);
+static_assert(kTableWidthsAt == VWKS_TABLE_WIDTHS);
+static_assert(kTableRowCountAt == VWKS_TABLE_ROW_COUNT);
+static_assert(kTableFormatsAt == VWKS_TABLE_FORMATS);
+static_assert(kTableFlagsAt == VWKS_TABLE_FLAGS);
+static_assert(kTablePageNameAt == VWKS_TABLE_PAGE_NAME);
+static_assert(kTableEdgesAt == VWKS_TABLE_EDGES);
+static_assert(kEdgeEntrySize == VWKS_TABLE_EDGE_ENTRY_SIZE);
+static_assert(kTableFlagPageName == VWKS_TABLE_FLAG_PAGE_NAME);
+static_assert(kCellKind == VWKS_CELL_KIND_PLAIN);
+static_assert(kCellKindProtected == (VWKS_CELL_KIND_PLAIN | VWKS_CELL_KIND_PROTECTED));
+static_assert(kCellColumnAt == VWKS_CELL_COLUMN);
+static_assert(kCellSpanAt == VWKS_CELL_SPAN);
+static_assert(kCellAlignmentAt == VWKS_CELL_ALIGNMENT);
+static_assert(kCellValueBlockAt == VWKS_CELL_VALUE_BLOCK);
+static_assert(kCellFlagsAt == VWKS_CELL_FLAGS);
+static_assert(kCellBlockLengthAt == VWKS_CELL_BLOCK_LENGTH);
+static_assert(kCellValueAt == VWKS_CELL_VALUE);
+static_assert(kCellFormatAt == VWKS_CELL_FORMAT);
+static_assert(kCellShadingAt == VWKS_CELL_SHADING);
+static_assert(kCellLeftEdgeAt == VWKS_CELL_LEFT_EDGE);
+static_assert(kCellRightEdgeAt == VWKS_CELL_RIGHT_EDGE);
+static_assert(kCellTopEdgeAt == VWKS_CELL_TOP_EDGE);
+static_assert(kCellBottomEdgeAt == VWKS_CELL_BOTTOM_EDGE);
+static_assert(kCellFlagAlways == VWKS_CELL_FLAG_ALWAYS);
+static_assert(kCellFlagValue == VWKS_CELL_FLAG_VALUE);
+static_assert(kCellFlagShading == VWKS_CELL_FLAG_SHADING);
+static_assert(kCellFlagLeft == VWKS_CELL_FLAG_LEFT);
+static_assert(kCellFlagRight == VWKS_CELL_FLAG_RIGHT);
+static_assert(kCellFlagTop == VWKS_CELL_FLAG_TOP);
+static_assert(kCellFlagBottom == VWKS_CELL_FLAG_BOTTOM);
+static_assert(TK_NUMBER == VWKS_TK_NUMBER);
 
 // Line style of an edge: the cell's own code, else the border or grid rule.
 struct Edge {
@@ -171,7 +217,7 @@ void BeginTable(WorkArea& wa) {
     StoreField<uint16_t>(data, kTableRowCountAt, wa.rowCount);
 
     uint8_t flags = kTableFlagsAlways;
-    if (wa.level == 4 && wa.pageName[0] != 0) {
+    if (IsVersion2(wa) && wa.pageName[0] != 0) {
         flags |= kTableFlagPageName;
         StorePageName(wa, data);
         // The name serves this one table.

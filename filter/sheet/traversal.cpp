@@ -89,7 +89,7 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         ReadRecordHeader(wa);
     }
     if (wa.status == 0 && IsCellOpcode(wa.recType)) {
-        const uint8_t format = wa.level != 4 ? ReadByte(wa) : uint8_t{0};
+        const uint8_t format = !IsVersion2(wa) ? ReadByte(wa) : uint8_t{0};
         ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
         if (wa.status == 0 && wa.cellCol == column) {
             cursor.row = wa.cellRow;
