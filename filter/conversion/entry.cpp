@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "conversion/entry.h"
+#include "driver/failure.h"
 #include "driver/host_interface.h"
 #include "driver/pool.h"
 #include "driver/reader.h"
@@ -101,9 +102,7 @@ uint16_t OpenFile(uint8_t* driverBlock) {
     // The first failed read or refused block fails the open, even when the
     // reads after it succeeded; a failed write of the header pass (margins,
     // orientation, header and footer) fails it when nothing else did.
-    if (wa.readFailure != 0) return wa.readFailure;
-    if (wa.status == 0) return wa.outputStatus;
-    return wa.status;
+    return EntryResult(wa, Entry::Open);
 }
 
 }  // namespace

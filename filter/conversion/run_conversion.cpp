@@ -6,6 +6,7 @@
 
 #include "driver/dispatch.h"
 #include "driver/emitter.h"
+#include "driver/failure.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
 #include "driver/reader.h"
@@ -51,9 +52,7 @@ void ResetPageTables(WorkArea& wa) {
 
 uint16_t Result(WorkArea& wa) {
     NoteFailure(wa);
-    if (wa.outputStatus != 0) return wa.outputStatus;
-    if (wa.readFailure != 0) return wa.readFailure;
-    return wa.status == STATUS_END_OF_DATA ? uint16_t{0} : wa.status;
+    return EntryResult(wa, Entry::Conversion);
 }
 
 }  // namespace
@@ -109,10 +108,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
             const bool scanFailed = wa.status != 0;
             NoteFailure(wa);
-            if (wa.outputStatus != 0) {
-                wa.status = wa.outputStatus;
-                return wa.status;
-            }
+            if (wa.outputStatus != 0) return Result(wa);
 
             const uint32_t page = wa.currentPage;
             if (version2) {
@@ -131,10 +127,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             ++tables;
             previousPage = page;
             NoteFailure(wa);
-            if (wa.outputStatus != 0) {
-                wa.status = wa.outputStatus;
-                return wa.status;
-            }
+            if (wa.outputStatus != 0) return Result(wa);
             if (!version2 || scanFailed || wa.status != 0) break;
             if (page + 1 > wa.lastPage || tables >= pageLimit) break;
         }

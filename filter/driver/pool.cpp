@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/failure.h"
 #include "driver/host_interface.h"
 #include "driver/status_codes.h"
 
@@ -33,7 +34,7 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
     // A block must fit the host's 16-bit allocate size beside its link.
     if (n > kPoolMaxRequest) {
         wa.status = STATUS_BAD_FORMAT;
-        if (wa.readFailure == 0) wa.readFailure = wa.status;
+        KeepFailure(wa, wa.status);
         return nullptr;
     }
     if (wa.status == 0 && wa.poolLeft < n) {
@@ -50,7 +51,7 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
         } else {
             wa.poolChain = previous;
             // A refused block is kept like a failed read: later reads clear status.
-            if (wa.readFailure == 0) wa.readFailure = wa.status;
+            KeepFailure(wa, wa.status);
         }
     }
     if (wa.poolLeft < n) return nullptr;

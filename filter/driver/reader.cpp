@@ -1,5 +1,6 @@
 #include "driver/reader.h"
 
+#include "driver/failure.h"
 #include "driver/host_interface.h"
 #include "driver/record_opcodes.h"
 #include "driver/status_codes.h"
@@ -30,7 +31,7 @@ void StoreReadStatus(WorkArea& wa, uint16_t result) {
 // in status, so that every pass ends on it, until a set-position to a place
 // the filter knows succeeds.
 void LosePosition(WorkArea& wa, uint16_t result) {
-    if (wa.readFailure == 0) wa.readFailure = result;
+    KeepFailure(wa, result);
     wa.positionLost = 1;
     wa.recordReadFailed = 1;
     wa.status = result;
@@ -103,7 +104,7 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
 // read overwrites status, and a failure inside a record body would otherwise
 // be lost to the good reads after it.
 void NoteReadFailure(WorkArea& wa) {
-    if (wa.status != 0 && wa.readFailure == 0) wa.readFailure = wa.status;
+    KeepFailure(wa, wa.status);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "driver/failure.h"
 #include "driver/host_interface.h"
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
@@ -13,10 +14,7 @@ namespace vwks {
 
 // Keeps the conversion's first failure: every read overwrites status, so a
 // failed read would otherwise be lost to the next good one.
-inline void NoteFailure(WorkArea& wa) {
-    if (wa.readFailure == 0 && wa.status != 0 && wa.status != STATUS_END_OF_DATA)
-        wa.readFailure = wa.status;
-}
+inline void NoteFailure(WorkArea& wa) { KeepStatus(wa); }
 
 // Moves the file to a stored position. The reads after a seek can succeed
 // where the reads before it failed, so the failure is noted first. False
