@@ -1,4 +1,6 @@
-// Row-order traversal of a page's cells and the cell attribute lookup.
+// Row-order traversal of a page's cells: the walk over the extent's
+// positions row by row, which starts each row, fills empty positions and
+// hands each cell record to its handler.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,10 @@
 
 namespace vwks {
 
+// Writes the page as one table: its definition, every row with its cells,
+// and its end; on a version-2 sheet the file is left after the page's end.
 void ConvertPageCells(WorkArea& wa);
+// 1 when the cursor of column stands on a cell record of row, else 0.
 uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column);
 
 }  // namespace vwks
