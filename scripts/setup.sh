@@ -10,7 +10,7 @@ for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 if [ "${VWKS_BROWSER_TESTS:-1}" = 1 ]; then
-  for p in chromium; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+  for p in chromium poppler-utils; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 fi
 # The page that converts in the browser (scripts/web.sh): emscripten, and
 # node with npm for the page's tests. VWKS_WEB=0 leaves them out.

@@ -126,5 +126,43 @@ TEST_F(DataCommand, NoSilentLoss) {
     EXPECT_EQ(lost[0]["count"], 1);
 }
 
+// A sheet a data user reads: a row of names, then amounts, shares, large
+// numbers, a bar count, dates and times, each in its display format.
+Worksheet DataSheet() {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {6, 3});
+    const char* names[] = {"Item", "Amount", "Share", "Big", "Count", "Bought", "At"};
+    const uint8_t formats[] = {0x71, 0x22, 0x31, 0x12, 0x70, 0x72, 0x77};
+    const double values[6][3] = {
+        {1200, -75.25, 925406223.78}, {0.125, 0.5, 1}, {1234.5, 1e21, 0.1}, {5, 3, 7},
+        {36526, 45000, 61},            // 2000-01-01, 2023-03-15, 1900-03-01 as the worksheet shows them
+        {0.75, 0.25 + 10 / 86400.0, 0}};
+    const char* items[] = {"Paper", "Refund", "Grant"};
+    for (uint16_t c = 0; c < 7; ++c) {
+        ws.Label({c, 0}, names[c], '\'', 0x71);
+        for (uint16_t r = 1; r <= 3; ++r) {
+            if (c == 0) {
+                ws.Label({c, r}, items[r - 1], '\'', 0x71);
+            } else {
+                ws.Number({c, r}, values[c - 1][r - 1], formats[c]);
+            }
+        }
+    }
+    ws.Eof();
+    return ws;
+}
+
+TEST_F(DataCommand, PandasReadsNumbersAsNumbersAndDatesAsDates) {
+    const std::string in = Write("data.wks", DataSheet());
+    const std::string csv = dir_ / "data.csv", ndjson = dir_ / "data.ndjson";
+    ProgramResult toCsv = Vwks({"convert", in, "-o", csv});
+    ASSERT_EQ(toCsv.exitCode, 0) << toCsv.err;
+    ProgramResult toNdjson = Vwks({"convert", in, "-o", ndjson});
+    ASSERT_EQ(toNdjson.exitCode, 0) << toNdjson.err;
+    ProgramResult pandas = RunProgram({"/usr/bin/python3", std::string(VWKS_SOURCE_DIR) + "/tests/tool/pandas_reads_output.py",
+                                       csv, ndjson});
+    EXPECT_EQ(pandas.exitCode, 0) << pandas.out << pandas.err << ReadFile(csv);
+}
+
 }  // namespace
 }  // namespace vwks::test
