@@ -94,6 +94,10 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options, doc::S
         } catch (const std::bad_alloc&) {
             stopped = Error(EXIT_NO_MEMORY, "out of memory");
             return host::HOST_OUT_OF_MEMORY;
+        } catch (const Error& e) {
+            // A renderer that cannot go on says why (a second page for one CSV file).
+            stopped = e;
+            return host::HOST_OUTPUT_LIMIT;
         } catch (const std::exception& e) {
             stopped = Error(EXIT_SEVERAL, std::string("internal error: ") + e.what());
             return host::HOST_OUT_OF_MEMORY;

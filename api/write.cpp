@@ -2,15 +2,19 @@
 // file, with the command's formats and bounds.
 #include "vwks/write.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <cstdlib>
 #include <new>
+#include <deque>
+#include <set>
 #include <sstream>
 
 #include "api/book_document.h"
 #include "api/document_reader.h"
 #include "api/output_file.h"
+#include "api/page_files.h"
 #include "api/stream_convert.h"
 #include "document/render.h"
 #ifdef VWKS_XLSX
@@ -95,6 +99,12 @@ private:
     throw Error(EXIT_NOT_WRITABLE, "cannot write " + name + ": " + out.Error());
 }
 
+// Why a worksheet of several pages cannot go to one CSV file.
+std::string SeveralPagesMessage() {
+    return "the worksheet has several pages and a CSV file holds one: give --page N for one of them, "
+           "or --out-dir for a file each";
+}
+
 void CheckPages(const doc::RenderOptions& render, size_t tables) {
     const size_t highest = render.pages.Highest();
     if (highest > tables) {
@@ -106,6 +116,11 @@ void CheckPages(const doc::RenderOptions& render, size_t tables) {
 std::vector<std::string> WriteDocument(const doc::Document& d, const WriteOptions& options, std::ostream& stream) {
     const doc::RenderOptions render = api::RenderOptionsOf(options);
     CheckPages(render, d.tables.size());
+    if (options.format == OutputFormat::Csv) {
+        size_t selected = 0;
+        for (size_t t = 0; t < d.tables.size(); ++t) selected += render.pages.Selects(t) ? 1 : 0;
+        if (selected > 1) throw Error(EXIT_USAGE, SeveralPagesMessage());
+    }
     StreamSink out(stream, options.maxOutput);
     std::vector<std::string> warnings;
     try {
@@ -223,16 +238,134 @@ std::vector<std::string> ConvertFile(const std::string& input, const std::string
     return warnings;
 }
 
+std::vector<std::string> ConvertToFolder(const std::string& input, const std::string& outputDir,
+                                         const std::string& stem, const ReadOptions& read, const WriteOptions& write,
+                                         std::vector<std::string>& files);
+
 namespace api {
+namespace {
+
+// A CSV file for each page: a page's file opens when its table begins and
+// takes its rows; all are committed together once the conversion is done.
+class PageFilesRenderer final : public doc::StreamRenderer {
+public:
+    PageFilesRenderer(std::string input, std::string folder, std::string stem, const doc::RenderOptions& render,
+                      uint64_t bound)
+        : input_(std::move(input)), folder_(std::move(folder)), stem_(std::move(stem)), render_(render), bound_(bound) {}
+
+    // A range over one page gives one file named after the input; a range
+    // over several, a file a page named after the page too.
+    void BeginDocument(const doc::Document& d) override {
+        for (const doc::DocumentRange& r : d.ranges) {
+            if (!r.converted) continue;
+            uint32_t first = r.range.firstPage, last = r.range.lastPage;
+            if (!d.ranges.empty() && d.ranges[0].index == 0) {
+                first = std::min<uint32_t>(first, d.ranges[0].range.lastPage);
+                last = std::min<uint32_t>(last, d.ranges[0].range.lastPage);
+            }
+            perPage_ = d.version == 2 && last > first;
+        }
+    }
+
+    void BeginTable(const doc::Document& d, size_t index) override {
+        current_ = nullptr;
+        if (!render_.pages.Selects(index)) return;
+        const std::string name =
+            perPage_ ? PageFileStem(stem_, d.tables[index].pageName, d.originPage + index + 1, used_) : stem_;
+        const std::string path = folder_ + "/" + name + ".csv";
+        if (SameFile(input_, path)) throw Error(EXIT_USAGE, "the output " + path + " is the input itself");
+        std::string error;
+        std::unique_ptr<OutputFile> file = OutputFile::Open(path, bound_, error);
+        if (!file) throw Error(EXIT_NOT_WRITABLE, "cannot write " + path + ": " + error);
+        doc::RenderOptions options = render_;
+        options.pages.ranges.clear();  // each file's renderer writes the one table it is given
+        pages_.push_back(Page{path, std::move(file), nullptr});
+        pages_.back().renderer = doc::MakeCsvRenderer(pages_.back().file->Sink(), options);
+        current_ = &pages_.back();
+        current_->renderer->BeginTable(d, index);
+        Check();
+    }
+    void AddRow(const doc::Document& d, size_t index, const doc::Row& row) override {
+        if (current_ == nullptr) return;
+        current_->renderer->AddRow(d, index, row);
+        Check();
+    }
+    void EndTable(const doc::Document& d, size_t index) override {
+        if (current_ != nullptr) current_->renderer->EndTable(d, index);
+        current_ = nullptr;
+    }
+
+    // Commits every file; the paths written.
+    std::vector<std::string> Commit() {
+        std::vector<std::string> written;
+        for (Page& p : pages_) {
+            if (auto failure = p.file->Commit()) {
+                throw Error(EXIT_NOT_WRITABLE, "cannot write " + p.path + ": " + *failure);
+            }
+            written.push_back(p.path);
+        }
+        return written;
+    }
+    size_t Pages() const { return pages_.size(); }
+
+private:
+    struct Page {
+        std::string path;
+        std::unique_ptr<OutputFile> file;
+        std::unique_ptr<doc::StreamRenderer> renderer;
+    };
+    // A page file that failed ends the conversion with its reason.
+    void Check() {
+        const doc::OutputSink& sink = current_->file->Sink();
+        if (sink.GetState() == doc::OutputSink::State::TooLarge) throw Error(EXIT_TOO_LARGE, TooLargeMessage(bound_));
+        if (sink.Failed()) throw Error(EXIT_NOT_WRITABLE, "cannot write " + current_->path + ": " + sink.Error());
+    }
+
+    std::string input_, folder_, stem_;
+    doc::RenderOptions render_;
+    uint64_t bound_;
+    std::deque<Page> pages_;  // stable addresses for current_
+    Page* current_ = nullptr;
+    bool perPage_ = false;
+    std::set<std::string> used_;
+};
+
+// A CSV over one output: a second page stops the conversion, before any
+// byte of it is written, with the way to choose.
+class OnePageGuard final : public doc::StreamRenderer {
+public:
+    OnePageGuard(std::unique_ptr<doc::StreamRenderer> inner, const doc::PageSelection& pages)
+        : inner_(std::move(inner)), pages_(pages) {}
+    void BeginDocument(const doc::Document& d) override { inner_->BeginDocument(d); }
+    void BeginTable(const doc::Document& d, size_t index) override {
+        if (pages_.Selects(index) && ++tables_ > 1) {
+            throw Error(EXIT_USAGE, SeveralPagesMessage());
+        }
+        inner_->BeginTable(d, index);
+    }
+    void AddRow(const doc::Document& d, size_t index, const doc::Row& row) override { inner_->AddRow(d, index, row); }
+    void EndTable(const doc::Document& d, size_t index) override { inner_->EndTable(d, index); }
+    void EndDocument(const doc::Document& d) override { inner_->EndDocument(d); }
+
+private:
+    std::unique_ptr<doc::StreamRenderer> inner_;
+    doc::PageSelection pages_;
+    size_t tables_ = 0;
+};
+
+}  // namespace
 
 doc::RenderOptions RenderOptionsOf(const WriteOptions& options) {
     doc::RenderOptions render;
     render.csvGuard = options.csvGuard;
+    render.csvValues = options.csvShown ? doc::CsvValues::Shown : doc::CsvValues::Raw;
+    render.csvDelimiter = options.csvDelimiter;
+    render.csvBom = options.csvBom;
+    render.skipHidden = options.skipHidden;
     render.today = options.today.empty() ? TodayText() : options.today;
     render.generator = Generator();
     render.pages.ranges = options.pages;
     if (options.page) render.pages.ranges.emplace_back(*options.page, *options.page);
-    if (options.format == OutputFormat::Csv && render.pages.All()) render.pages.ranges = {{1, 1}};
     return render;
 }
 
@@ -266,6 +399,8 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
 #endif
         }
         std::unique_ptr<doc::StreamRenderer> renderer = MakeRenderer(write.format, out, render);
+        // One CSV holds one page.
+        if (write.format == OutputFormat::Csv) renderer = std::make_unique<OnePageGuard>(std::move(renderer), render.pages);
         result = ReadDocument(session, read, renderer.get(), &out);
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
@@ -275,5 +410,29 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
 }
 
 }  // namespace api
+
+std::vector<std::string> ConvertToFolder(const std::string& input, const std::string& outputDir,
+                                         const std::string& stem, const ReadOptions& read, const WriteOptions& write,
+                                         std::vector<std::string>& files) {
+    files.clear();
+    if (write.format != OutputFormat::Csv) {
+        const std::string path = outputDir + "/" + stem + "." + FormatExtension(write.format);
+        std::vector<std::string> warnings = ConvertFile(input, path, read, write);
+        files.push_back(path);
+        return warnings;
+    }
+    const doc::RenderOptions render = api::RenderOptionsOf(write);
+    api::Session session(input, api::ToHostOptions(read));
+    api::PageFilesRenderer pages(input, outputDir, stem, render, write.maxOutput);
+    api::DocumentResult result;
+    try {
+        result = api::ReadDocument(session, read, &pages, nullptr);
+    } catch (const std::bad_alloc&) {
+        throw Error(EXIT_NO_MEMORY, "out of memory");
+    }
+    CheckPages(render, result.document.tables.size());
+    files = pages.Commit();
+    return std::move(result.warnings);
+}
 
 }  // namespace vwks

@@ -35,10 +35,23 @@ struct PageSelection {
     }
 };
 
+// What a CSV field holds: the cell's value as data (numbers in their
+// shortest round-trip form, dates and times in ISO 8601, labels as their
+// text; document/value_text.h), or the text the worksheet shows.
+enum class CsvValues { Raw, Shown };
+
 struct RenderOptions {
-    // CSV: put an apostrophe before a label text that a spreadsheet would run
-    // as a formula (it begins with "=", "+", "-", "@", a TAB or a CR).
+    // CSV: put an apostrophe before a text that a spreadsheet would run as a
+    // formula (it begins with "=", "+", "-", "@", a TAB or a CR), text-format
+    // cells included; a number written as a number is left alone.
     bool csvGuard = true;
+    CsvValues csvValues = CsvValues::Raw;
+    char csvDelimiter = ',';
+    // CSV: a UTF-8 byte order mark first, for spreadsheets that want one.
+    bool csvBom = false;
+    // CSV: leave out the columns the worksheet hides (kept, with their
+    // values, unless this is set).
+    bool skipHidden = false;
     // The pages to write; every page when empty.
     PageSelection pages;
     // The text a date field in a header or footer shows.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "document/render.h"
+#include "document/value_text.h"
 
 namespace vwks::doc {
 
@@ -29,17 +30,6 @@ std::string SectionText(const std::vector<HeaderPiece>& pieces, size_t pageNumbe
 
 bool IsNumericCell(const Cell& cell) { return cell.value.has_value(); }
 
-bool NeedsCsvGuard(const std::string& text) {
-    if (text.empty()) return false;
-    switch (text[0]) {
-        case '=':
-        case '+':
-        case '-':
-        case '@':
-        case '\t':
-        case '\r': return true;
-        default: return false;
-    }
-}
+bool NeedsCsvGuard(const std::string& text) { return NeedsFormulaGuard(text); }
 
 }  // namespace vwks::doc

@@ -6,6 +6,7 @@
 // text. Each cell names its style by index; each distinct style is written
 // once, in the order of first use.
 #include "document/cell_style.h"
+#include "document/iso_date.h"
 #include "document/json_text.h"
 #include "document/range_text.h"
 #include "document/record_decoder.h"
@@ -267,6 +268,12 @@ public:
             o += ",\"value\":";
             if (c.value) AppendJsonNumber(o, *c.value);
             else o += "null";
+            if (c.value) {
+                if (const auto iso = IsoText(*c.value, c.format.kind)) {
+                    o += ",\"iso\":";
+                    AppendJsonString(o, *iso);
+                }
+            }
             o += ",\"text\":";
             AppendJsonString(o, c.text);
             if (RunsNeeded(c)) {

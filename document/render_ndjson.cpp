@@ -1,6 +1,7 @@
 // One JSON object a line for each cell that holds a value, a text or a
 // formula (docs/json-schema.md), written as the rows arrive: pandas.read_json(path, lines=True) reads it as a table.
 #include "document/cell_style.h"
+#include "document/iso_date.h"
 #include "document/json_text.h"
 #include "document/stream_renderer.h"
 
@@ -30,6 +31,9 @@ public:
             AppendJsonInteger(o, int64_t{column} + 1);
             o += ",\"value\":";
             if (c.value) AppendJsonNumber(o, *c.value);
+            else o += "null";
+            o += ",\"iso\":";
+            if (const auto iso = c.value ? IsoText(*c.value, c.format.kind) : std::nullopt) AppendJsonString(o, *iso);
             else o += "null";
             o += ",\"text\":";
             AppendJsonString(o, c.text);

@@ -64,8 +64,10 @@ def convert_one(root, relative, out_dir, to):
         else:
             target = output_path(out_dir, relative, "txt" if to == "text" else to)
             os.makedirs(os.path.dirname(target), exist_ok=True)
-            record["warnings"] = vwks.convert(path, target, to=to)
-            record["outputs"] = [{"path": target, "sha256": sha256_of(target), "bytes": os.path.getsize(target)}]
+            # A CSV of a worksheet with pages is one file a page.
+            stem = os.path.basename(target)[: os.path.basename(target).rfind(".")]
+            record["warnings"], files = vwks.convert_to_folder(path, os.path.dirname(target), stem, to=to)
+            record["outputs"] = [{"path": f, "sha256": sha256_of(f), "bytes": os.path.getsize(f)} for f in files]
             record["status"] = "converted"
     except vwks.Error as e:
         record.update(status="failed", exit_code=e.exit_code, message=str(e))

@@ -385,6 +385,22 @@ PYBIND11_MODULE(_vwks, m) {
         py::gil_scoped_release unlocked;
         return vwks::ConvertFile(input, output, options, write);
     });
+    m.def("_convert_to_folder", [](const std::string& input, const std::string& folder, const std::string& stem,
+                                   const std::string& to, std::optional<size_t> page, uint16_t codepage,
+                                   std::optional<std::string> range, unsigned columns, bool formulas) {
+        const vwks::ReadOptions options = OptionsOf(codepage, std::move(range), columns, formulas);
+        vwks::WriteOptions write;
+        const std::optional<vwks::OutputFormat> f = vwks::FormatByName(to);
+        if (!f) throw vwks::Error(vwks::EXIT_USAGE, "no output format \"" + to + "\"");
+        write.format = *f;
+        write.page = page;
+        std::vector<std::string> files, warnings;
+        {
+            py::gil_scoped_release unlocked;
+            warnings = vwks::ConvertToFolder(input, folder, stem, options, write, files);
+        }
+        return py::make_tuple(warnings, files);
+    });
     m.def("_formats", [] {
         py::list names;
         for (vwks::OutputFormat f : vwks::OutputFormats()) names.append(vwks::FormatName(f));

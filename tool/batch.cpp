@@ -169,6 +169,33 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         return finish();
     }
 
+    // A job that writes a file a page opens its files itself.
+    if (job.filePerPage) {
+        Outcome o;
+        doc::StringSink none;
+        try {
+            if (auto folderError = job.makeFolders ? MakeParentFolders(job.output) : std::nullopt) {
+                o = Fail(EXIT_NOT_WRITABLE, "cannot write " + job.output + ": " + *folderError);
+            } else {
+                o = work(job, none);
+            }
+        } catch (const std::bad_alloc&) {
+            o = Fail(EXIT_NO_MEMORY, "out of memory");
+        } catch (const std::exception& e) {
+            o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
+        }
+        rec.exitCode = o.code;
+        if (o.code != EXIT_OK) {
+            rec.status = JobStatus::Failed;
+            rec.message = o.message;
+            return finish();
+        }
+        rec.status = JobStatus::Converted;
+        if (!o.warning.empty()) rec.warnings.push_back(o.warning);
+        for (const std::string& path : o.outputs) addOutput(path);
+        return finish();
+    }
+
     // Where the text goes: the job's file, opened before the work so that
     // it is written as the work runs; standard output, directly or through
     // a file the parent copies out in the order of the jobs.

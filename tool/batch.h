@@ -26,6 +26,10 @@ struct Job {
     bool onlyWorksheets = false;  // a file that is not a worksheet is skipped, not failed
     bool makeFolders = false;     // the output's folder is made, with its parents, when missing
     std::string skip;             // why the job is passed over without reading it; empty: run it
+    // The work writes its own files beside output, one a page (CSV with
+    // --out-dir), and names them in Outcome::outputs; output is the name a
+    // one-page worksheet's file gets.
+    bool filePerPage = false;
 };
 
 // The work of a job writes its text to out as it goes: the job's file

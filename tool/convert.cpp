@@ -51,16 +51,45 @@ std::optional<Outcome> SinkFailure(const doc::OutputSink& out, const std::string
     }
 }
 
-Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc::OutputSink& sink) {
-    ReadOptions read = ReadOptionsOf(options.host);
-    read.range = options.range;
-    read.maxOutput = options.maxOutput;
+static WriteOptions WriteOptionsOf(const ConvertOptions& options) {
     WriteOptions write;
     write.format = options.format;
     write.pages = options.pages;
     write.csvGuard = options.csvGuard;
+    write.csvShown = options.csvShown;
+    write.csvDelimiter = options.csvDelimiter;
+    write.csvBom = options.csvBom;
+    write.skipHidden = options.skipHidden;
     write.today = options.today;
     write.maxOutput = options.maxOutput;
+    return write;
+}
+
+Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options) {
+    ReadOptions read = ReadOptionsOf(options.host);
+    read.range = options.range;
+    read.maxOutput = options.maxOutput;
+    const size_t slash = output.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
+    std::string stem = slash == std::string::npos ? output : output.substr(slash + 1);
+    if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+    Outcome out;
+    try {
+        const std::vector<std::string> warnings = ConvertToFolder(path, folder, stem, read, WriteOptionsOf(options),
+                                                                  out.outputs);
+        for (const std::string& w : warnings) out.warning += (out.warning.empty() ? "" : "; ") + w;
+    } catch (const Error& e) {
+        return Fail(e.Code(), e.what());
+    }
+    if (options.strict && !out.warning.empty()) return Fail(EXIT_WARNED, out.warning + " (--strict)");
+    return out;
+}
+
+Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc::OutputSink& sink) {
+    ReadOptions read = ReadOptionsOf(options.host);
+    read.range = options.range;
+    read.maxOutput = options.maxOutput;
+    const WriteOptions write = WriteOptionsOf(options);
     Outcome out;
     try {
         api::Session session(path, options.host);

@@ -26,8 +26,12 @@ using Format = OutputFormat;
 struct ConvertOptions {
     HostOptions host;
     std::optional<std::string> range;  // a named range's index or name
-    std::vector<std::pair<size_t, size_t>> pages;  // from 1; none: every page (CSV: the first)
+    std::vector<std::pair<size_t, size_t>> pages;  // from 1; none: every page
     bool csvGuard = true;
+    bool csvShown = false;             // CSV: display texts, not values as data
+    char csvDelimiter = ',';
+    bool csvBom = false;
+    bool skipHidden = false;
     bool strict = false;               // a warning fails the file (EXIT_WARNED)
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
     Format format = Format::Text;
@@ -39,6 +43,7 @@ struct Outcome {
     std::string message;  // empty on success
     std::string output;   // a short text written after what the work wrote (identify's line)
     std::string warning;  // on success: something the user should know
+    std::vector<std::string> outputs;  // files the work wrote itself (Job::filePerPage)
 };
 
 inline Outcome Fail(ExitCode code, std::string message) {
@@ -54,6 +59,9 @@ inline Outcome Fail(ExitCode code, std::string message) {
 
 // Converts one file into the chosen format.
 Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc::OutputSink& out);
+// Converts one file into the folder of output, one CSV file a page
+// (vwks::ConvertToFolder), named from output's stem.
+Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options);
 
 // The named-range table of one file, as aligned text or as JSON.
 Outcome ListRanges(const std::string& path, const HostOptions& host, bool json, doc::OutputSink& out);

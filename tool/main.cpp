@@ -184,7 +184,7 @@ int Run(int argc, char** argv) {
         ->check(CLI::IsMember({"html", "json", "ndjson", "csv", "text", "xlsx"}));
     cmdConvert->add_option("--range", range, help::RANGE);
     cmdConvert->add_option("--page", pageText,
-                           "The pages to write, from 1: 2, 1,3 or 2-4 (default: every page; CSV: page 1)");
+                           "The pages to write, from 1: 2, 1,3 or 2-4 (default: every page; a CSV file holds one)");
     cmdConvert->add_option("--columns", convert.host.columns, help::COLUMNS)
         ->default_val(64)
         ->check(CLI::IsMember({32, 50, 64}));
@@ -193,7 +193,18 @@ int Run(int argc, char** argv) {
                          "Fail a file (exit 12) that gives a warning: cells, columns or named ranges the "
                          "conversion could not carry");
     cmdConvert->add_flag("--no-csv-guard", noGuard,
-                         "Leave CSV label texts that begin with = + - @ as they are");
+                         "Leave CSV texts that begin with = + - @, a tab or a carriage return as they are");
+    std::string csvValues = "raw", delimiter = ",";
+    cmdConvert->add_option("--values", csvValues,
+                           "CSV fields: raw (numbers as numbers, dates and times in ISO 8601, labels as text) "
+                           "or shown (the texts the worksheet shows)")
+        ->check(CLI::IsMember({"raw", "shown"}))
+        ->capture_default_str();
+    cmdConvert->add_option("--delimiter", delimiter, "CSV field separator: one character, or \\t for a tab")
+        ->capture_default_str();
+    cmdConvert->add_flag("--bom", convert.csvBom, "Begin a CSV file with a UTF-8 byte order mark");
+    cmdConvert->add_flag("--skip-hidden", convert.skipHidden,
+                         "Leave hidden columns out of a CSV file (they are kept with their values otherwise)");
     cmdConvert->add_option("--max-output", maxOutputText,
                            "Largest output written, in bytes; K, M, G suffixes (default 256M)");
     cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, by that many worker processes")
@@ -285,6 +296,12 @@ int Run(int argc, char** argv) {
         }
         convert.host.formulas = !noFormulas;
         convert.csvGuard = !noGuard;
+        convert.csvShown = csvValues == "shown";
+        if (delimiter == "\\t" || delimiter == "tab") delimiter = "\t";
+        if (delimiter.size() != 1 || delimiter == "\"" || delimiter == "\r" || delimiter == "\n") {
+            return Usage("--delimiter takes one character other than a quote or a line end, not \"" + delimiter + "\"");
+        }
+        convert.csvDelimiter = delimiter[0];
         if (!range.empty()) convert.range = range;
         convert.today = TodayText();
         size_t fromStdin = 0;
@@ -307,6 +324,7 @@ int Run(int argc, char** argv) {
                 job.onlyWorksheets = true;
                 job.makeFolders = true;
                 job.skip = f.skip;
+                job.filePerPage = *format == Format::Csv;
                 list.push_back(std::move(job));
             }
         } else if (!output.empty()) {
@@ -330,6 +348,7 @@ int Run(int argc, char** argv) {
                 if (!seen.insert(out).second) return Usage("two inputs would both write " + out);
                 Job job(in, out, "");
                 job.makeFolders = true;
+                job.filePerPage = *format == Format::Csv;  // a file for each page
                 list.push_back(std::move(job));
             }
         } else {
@@ -353,7 +372,11 @@ int Run(int argc, char** argv) {
         batch.maxOutput = convert.maxOutput;
         for (const std::string& line : walkErrors) std::fputs(line.c_str(), stderr);
         const int code =
-            RunBatch(list, [&convert](const Job& job, doc::OutputSink& out) { return ConvertFile(job.input, convert, out); },
+            RunBatch(list,
+                     [&convert](const Job& job, doc::OutputSink& out) {
+                         return job.filePerPage ? ConvertPages(job.input, job.output, convert)
+                                                : ConvertFile(job.input, convert, out);
+                     },
                      batch);
         if (walkErrors.empty() || code == EXIT_NOT_READABLE) return code;
         return code == EXIT_OK ? EXIT_NOT_READABLE : EXIT_SEVERAL;

@@ -30,11 +30,16 @@ VWKS_API const char* FormatExtension(OutputFormat format);
 
 struct WriteOptions {
     OutputFormat format = OutputFormat::Text;
-    std::optional<size_t> page;      // the one page to write, from 1 (CSV: default 1)
+    std::optional<size_t> page;      // the one page to write, from 1
     // The pages to write, from 1, as ranges (first, last); with page, both
-    // count. None: every page (CSV: page 1).
+    // count. None: every page. CSV holds one page: a CSV of a worksheet
+    // with several pages needs one of them chosen (EXIT_USAGE otherwise).
     std::vector<std::pair<size_t, size_t>> pages;
-    bool csvGuard = true;            // CSV: an apostrophe before label texts a spreadsheet would run
+    bool csvGuard = true;            // CSV: an apostrophe before texts a spreadsheet would run
+    bool csvShown = false;           // CSV: the display texts, not the values as data
+    char csvDelimiter = ',';         // CSV: the field separator
+    bool csvBom = false;             // CSV: a UTF-8 byte order mark first
+    bool skipHidden = false;         // CSV: leave out hidden columns (kept with their values otherwise)
     std::string today;               // what a date field shows; empty: today (SOURCE_DATE_EPOCH)
     uint64_t maxOutput = DEFAULT_MAX_OUTPUT;
 };
@@ -58,6 +63,16 @@ VWKS_API std::vector<std::string> Convert(const std::string& input, const ReadOp
 VWKS_API std::vector<std::string> ConvertFile(const std::string& input, const std::string& output,
                                               const ReadOptions& read = {},
                                               std::optional<WriteOptions> write = std::nullopt);
+
+// Reads input and writes it into the folder output_dir, as `vwks convert
+// --out-dir` does: one file named stem.EXT; a CSV of a range over several
+// pages of a version-2 worksheet, whose pages each need a file, one file a
+// page, stem-NAME.csv after the page's name, or stem-N.csv after its number. Every file appears whole or
+// not at all, and only once all are complete. Returns the warnings; files
+// receives the paths written, in page order.
+VWKS_API std::vector<std::string> ConvertToFolder(const std::string& input, const std::string& outputDir,
+                                                  const std::string& stem, const ReadOptions& read,
+                                                  const WriteOptions& write, std::vector<std::string>& files);
 
 // Today's date as a worksheet shows it ("31-Dec-26"); SOURCE_DATE_EPOCH,
 // when set, stands for now.

@@ -18,6 +18,13 @@ def test_convert_writes_what_the_command_writes(tmp_path, sheets):
     for name in ("sample-v1", "sample-v2", "formulas"):
         for fmt in vwks.formats():
             ours, theirs = tmp_path / ("ours-" + name + "." + fmt), tmp_path / ("theirs-" + name + "." + fmt)
+            if fmt == "csv" and name == "sample-v2":
+                # A CSV file holds one page: both ask which.
+                with pytest.raises(vwks.UsageError):
+                    vwks.convert(sheets[name], ours, to=fmt)
+                assert run_tool("convert", sheets[name], "-o", theirs, "--to", fmt).returncode == 2
+                assert not ours.exists() and not theirs.exists()
+                continue
             warnings = vwks.convert(sheets[name], ours, to=fmt)
             done = run_tool("convert", sheets[name], "-o", theirs, "--to", fmt)
             assert done.returncode == 0, done.stderr

@@ -89,8 +89,9 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
     assert done.returncode == 1, done.stderr
     records = manifest(tmp_path / "out.jsonl")
     assert sum(r["status"] == "converted" for r in records.values()) == 9
-    assert (tmp_path / "out" / "generated" / "styles.csv").read_bytes() == \
-        run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv").stdout
+    # A worksheet of several pages: a CSV file a page, as --out-dir writes them.
+    assert (tmp_path / "out" / "generated" / "styles-Page 2.csv").read_bytes() == \
+        run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv", "--page", "2").stdout
 
 
 def certificates(folder):

@@ -22,7 +22,7 @@ from ._errors import (Error, UsageError, NotReadableError, NotAWorksheetError, V
                       NoSuchRangeError)
 from ._vwks import Book, Page, Row, Column, Cell, NamedRange
 
-__all__ = ["read", "identify", "convert", "formats", "Book", "Page", "Row", "Column", "Cell", "NamedRange",
+__all__ = ["read", "identify", "convert", "convert_to_folder", "formats", "Book", "Page", "Row", "Column", "Cell", "NamedRange",
            "Error", "UsageError", "NotReadableError", "NotAWorksheetError", "VersionError", "ProtectedError",
            "DamagedError", "NoMemoryError", "NotWritableError", "TooLargeError", "NoSuchRangeError"]
 
@@ -106,11 +106,36 @@ convert.__doc__ = """Convert a worksheet into a file, as `vwks convert INPUT -o 
 
     to: the output format, one of vwks.formats(); default: from output's
         extension (.html .htm .json .csv .txt).
-    page: CSV: the page to write, from 1 (default 1).
+    page: the one page to write, from 1 (a CSV file holds one page: a CSV of
+        a worksheet with several pages needs it, or convert_to_folder).
 """ + _OPTIONS_DOC + """
     The file appears whole or not at all, and an output that is the input
     itself is refused. Returns the warnings of the conversion, a list of
     lines. Raises a subclass of vwks.Error.
+"""
+
+
+def convert_to_folder(input, folder, stem=None, *, to="html", page=None, codepage=437, range=None, columns=64,
+                      formulas=True):
+    input = _path(input)
+    if stem is None:
+        name = _os.path.basename(input)
+        stem = name[: name.rfind(".")] if name.rfind(".") > 0 else name
+    return _vwks._convert_to_folder(input, _path(folder), stem, to, page, codepage, _range_text(range), columns,
+                                    formulas)
+
+
+convert_to_folder.__doc__ = """Convert a worksheet into a folder, as `vwks convert INPUT --out-dir FOLDER` does.
+
+    The file is FOLDER/STEM.EXT (stem: the input's name without its
+    extension); a CSV of a version-2 worksheet is one file a page,
+    STEM-NAME.csv after the page's name or STEM-N.csv after its number.
+    to: the output format, one of vwks.formats() (default html).
+    page: the one page to write, from 1.
+""" + _OPTIONS_DOC + """
+    Every file appears whole or not at all. Returns (warnings, files): the
+    warnings of the conversion and the paths written. Raises a subclass of
+    vwks.Error.
 """
 
 

@@ -79,6 +79,7 @@ TEST(Library, BytesAndPathGiveTheSameBookAndTheSameOutput) {
             WriteOptions options;
             options.format = format;
             options.today = "1-Jan-27";
+            if (format == OutputFormat::Csv && path == kSampleV2) options.page = 1;  // a CSV holds one page
             Write(fromPath, options, a);
             Write(fromBytes, options, b);
             Convert(path, {}, options, c);

@@ -33,7 +33,7 @@ def main(csv_path, ndjson_path):
     check(list(at.dt.total_seconds()) == [64800.0, 21610.0, 0.0], f"CSV times {list(sheet['At'])}")
 
     cells = pd.read_json(ndjson_path, lines=True)
-    amounts = cells[(cells.column == 1) & (cells.row > 1)]
+    amounts = cells[(cells.column == 2) & (cells.row > 1)]
     check(pd.api.types.is_float_dtype(amounts.value.astype(float)), "NDJSON amounts are not numbers")
     check(list(amounts.value) == [1200.0, -75.25, 925406223.78], f"NDJSON amounts {list(amounts.value)}")
 

@@ -109,8 +109,13 @@ TEST(CsvRenderer, LabelsThatWouldRunAsFormulasGetAnApostrophe) {
     EXPECT_EQ(csv,
               "\"<script>alert(\"\"x\"\")</script> & co\",-5,3\r\n"
               "\"'=HYPERLINK(\"\"http://x\"\")\",'+1,\"a,\"\"b\"\"\"\r\n"
-              "'-minus,'@sum,\r\n"
+              "'-minus,'@sum,secret\r\n"
               "Centred title,,\r\n");
+    // The values are data, a hidden cell's included; the worksheet's view
+    // shows the hidden cell as nothing.
+    RenderOptions shown;
+    shown.csvValues = CsvValues::Shown;
+    EXPECT_NE(RenderCsv(Hostile(), shown).find("\r\n'-minus,'@sum,\r\n"), std::string::npos);
 }
 
 TEST(CsvRenderer, TheGuardCanBeTurnedOffAndPagesChosen) {

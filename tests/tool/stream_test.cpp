@@ -126,7 +126,7 @@ TEST(Streaming, NdjsonIsOneObjectALinePerCell) {
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(nlohmann::json::parse(text.substr(start, end - start)));
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"page":1,"address":"B1","row":1,"column":2,"value":7,"text":"7",
+    EXPECT_EQ(lines[1], nlohmann::json::parse(R"({"page":1,"address":"B1","row":1,"column":2,"value":7,"iso":null,"text":"7",
         "formula":null,"format":"general","decimals":0,"style":0})"));
     EXPECT_EQ(lines[3]["page"], 2);
     EXPECT_EQ(lines[3]["address"], "A1");
