@@ -239,8 +239,9 @@ TEST_F(Conventions, MemoryRefusedIsExitEightNeverAnAbort) {
     for (const char* format : {"json", "html", "text", "csv", "ndjson"}) {
         for (const char* kb : {"30000", "60000"}) {
             SCOPED_TRACE(std::string(format) + " under " + kb + " KB");
-            const ProgramResult r = Vwks({"convert", big, "--to", format, "-o", dir_ / "big.out"},
-                                         std::string("ulimit -v ") + kb + ";");
+            std::vector<std::string> args = {"convert", big, "--to", format, "-o", dir_ / "big.out"};
+            if (std::string(format) == "csv") args.insert(args.end(), {"--page", "2"});  // a CSV file holds one page
+            const ProgramResult r = Vwks(args, std::string("ulimit -v ") + kb + ";");
             EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 8) << r.exitCode << " " << r.err;
             if (r.exitCode == 8) {
                 EXPECT_NE(r.err.find("out of memory"), std::string::npos) << r.err;
