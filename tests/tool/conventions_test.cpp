@@ -290,7 +290,7 @@ TEST(Pages, EveryFormatWritesThePagesAskedFor) {
         {"/usr/bin/python3", "-c",
          "import sys, pandas\n"
          "d = pandas.read_json(sys.argv[1], lines=True)\n"
-         "assert list(d.columns) == ['page', 'address', 'row', 'column', 'value', 'text', 'formula', 'format',"
+         "assert list(d.columns) == ['page', 'address', 'row', 'column', 'value', 'iso', 'text', 'formula', 'format',"
          " 'decimals', 'style'], list(d.columns)\n"
          "assert d['value'].dtype.kind == 'f' and d['row'].dtype.kind == 'i'\n"
          "assert sorted(d['page'].unique()) == [1, 2, 3]\n"
