@@ -16,7 +16,10 @@
 #include <map>
 #include <unordered_map>
 
+#include "document/colour_contrast.h"
+#include "document/print_css.h"
 #include "document/stream_renderer.h"
+#include "document/text_fit.h"
 #include "host/sha256.h"
 
 namespace vwks::doc {
@@ -143,6 +146,7 @@ constexpr const char* kBaseCss =
     "table.ws col.rh{width:38px}\n"
     "table.ws td{padding:0 3px;white-space:pre;overflow:hidden;vertical-align:bottom;"
     "position:relative;line-height:1.15}\n"
+    "table.ws td.nv{overflow:visible}\n"
     "table.ws td.al{text-align:left}table.ws td.ac{text-align:center}table.ws td.ar{text-align:right}\n"
     "table.ws tr.title th{background:#e4e8ec}\n"
     "table.ws tr.pb>td,table.ws tr.pb>th{border-top:2px dashed #4a68a6}\n"
@@ -267,19 +271,29 @@ public:
             if (cell.hidden) cls += " hd";
             if (cell.isProtected && !cell.Empty()) cls += " pr";
             if (cell.hasFormula) cls += " fm";
+            // A number shows every digit or none: too wide for its cell, it
+            // shows a marker and its text goes in the cell's title.
+            const bool number = IsNumericCell(cell) && !cell.hidden;
+            const bool overflows = number && !Fits(doc, table, cell, p.span);
+            if (number) cls += " nv";
             out += "<td class=\"" + cls + "\"";
             if (p.span > 1) out += " colspan=\"" + std::to_string(p.span) + "\"";
             std::string tip;
-            if (cell.hasFormula) tip = "=" + cell.formula.text;
+            if (overflows) tip = cell.text;
+            if (cell.hasFormula) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "=" + cell.formula.text;
             if (cell.hidden) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "hidden";
             if (cell.isProtected) tip += std::string(tip.empty() ? "" : " \u00b7 ") + "protected";
             if (!tip.empty()) out += " title=\"" + Escape(tip) + "\"";
             out += ">";
-            if (!cell.hidden) {
+            if (overflows) {
+                out += OverflowMarker(Room(table, cell, p.span), FaceOf(FontOf(doc, table, cell.font)));
+            } else if (!cell.hidden) {
                 // Runs in another font or colour than the cell's own get a span.
+                const std::optional<Colour> cellInk = ShownTextColour(cell.colour, cell.shading);
                 for (const TextRun& run : cell.runs) {
                     std::string runDecl;
-                    if (run.colour != cell.colour && run.colour) runDecl += "color:" + ColourHex(*run.colour) + ";";
+                    const std::optional<Colour> ink = ShownTextColour(run.colour, cell.shading);
+                    if (ink != cellInk && ink) runDecl += "color:" + ColourHex(*ink) + ";";
                     if (run.font != cell.font && run.font >= 0 && static_cast<size_t>(run.font) < doc.fonts.size())
                         runDecl += FontCss(doc.fonts[run.font]) + ";";
                     if (runDecl.empty()) {
@@ -319,7 +333,7 @@ public:
         if (doc.page.bottom) add("bottom margin " + Inches(*doc.page.bottom));
         add("code page " + std::to_string(doc.codePage));
 
-        const std::string styleText = std::string("\n") + kBaseCss + css_.Rules();
+        const std::string styleText = std::string("\n") + kBaseCss + css_.Rules() + PrintCss(doc, options_.today);
         const auto digest = Sha256(styleText);
         const std::string policy = "default-src 'none'; style-src 'sha256-" + Base64(digest.data(), digest.size()) +
                                    "'; img-src 'none'; font-src 'none'; base-uri 'none'; form-action 'none'";
@@ -347,6 +361,31 @@ public:
     }
 
 private:
+    // The font a text is shown in: its own, else the table's (none: the
+    // page's default, Courier).
+    static const Font* FontOf(const Document& doc, const Table& table, int font) {
+        if (font >= 0 && static_cast<size_t>(font) < doc.fonts.size()) return &doc.fonts[font];
+        if (table.font >= 0 && static_cast<size_t>(table.font) < doc.fonts.size()) return &doc.fonts[table.font];
+        return nullptr;
+    }
+    // The room for text in a cell: its visible columns, less the padding
+    // and a pixel of border.
+    static double Room(const Table& table, const Cell& cell, size_t span) {
+        double room = 0;
+        for (size_t c = cell.column, seen = 0; c < table.columns.size() && seen < span; ++c) {
+            if (table.columns[c].hidden) continue;
+            room += UnitsToPixels(table.columns[c].width);
+            ++seen;
+        }
+        return room - 7;
+    }
+    // Whether the cell's text, run by run in its fonts, fits its room.
+    static bool Fits(const Document& doc, const Table& table, const Cell& cell, size_t span) {
+        double width = 0;
+        for (const TextRun& run : cell.runs) width += EstimatedWidth(run.text, FaceOf(FontOf(doc, table, run.font)));
+        return width <= Room(table, cell, span);
+    }
+
     // The class of a cell's edges, shading, colour and font. Most cells
     // share a few looks, so each look's class is kept by a short key; the
     // keys start over when the line styles change.
@@ -366,8 +405,9 @@ private:
             put(c ? 0x1000000u | (uint32_t{c->red} << 16) | (uint32_t{c->green} << 8) | c->blue : 0);
         };
         for (const Edge& e : edges) put(e.line);
+        const std::optional<Colour> ink = ShownTextColour(cell.colour, cell.shading);
         colour(cell.shading);
-        colour(cell.colour);
+        colour(ink);
         put(ownFont ? static_cast<uint32_t>(cell.font) + 1 : 0);
         auto found = cellClasses_.find(key_);
         if (found != cellClasses_.end()) return found->second;
@@ -376,7 +416,7 @@ private:
         for (size_t s = 0; s < 4; ++s)
             decl += std::string("border-") + sides[s] + ":" + LineCss(doc, edges[s].line) + ";";
         if (cell.shading) decl += "background-color:" + ColourHex(*cell.shading) + ";";
-        if (cell.colour) decl += "color:" + ColourHex(*cell.colour) + ";";
+        if (ink) decl += "color:" + ColourHex(*ink) + ";";
         if (ownFont) decl += FontCss(doc.fonts[cell.font]) + ";";
         return cellClasses_.emplace(key_, css_.ClassFor("s", "td", decl)).first->second;
     }

@@ -218,5 +218,108 @@ TEST_F(InBrowser, MarkupFromTheFileShowsAsText) {
     EXPECT_NE(csv.out.find("\r\n'@SUM(1),3,\r\n"), std::string::npos) << csv.out;
 }
 
+// Numbers wider than their columns: the page shows every digit or none (a
+// marker, with the whole text in the cell's title); no text is cut at the
+// cell's edge. Default-coloured text on a dark shading turns light.
+TEST_F(InBrowser, WideNumbersShowEveryDigitOrNone) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {4, 2}).ColumnWidths({{0, 4}, {1, 6}, {2, 9}, {3, 12}, {4, 20}});
+    const double values[] = {925406223.78, 828949513.5, 1234.5, 0.125, 45000};
+    const uint8_t formats[] = {0x22, 0x02, 0x12, 0x31, 0x72};  // currency, fixed, scientific, percent, date
+    for (uint16_t c = 0; c < 5; ++c) {
+        for (uint16_t r = 0; r < 3; ++r) ws.Number({c, r}, values[(c + r) % 5], formats[(c + r) % 5]);
+    }
+    ws.CellAttributes({4, 2}, 0x0030).Eof();  // shaded (colour index 0: black), default text colour
+    const std::string path = *scratch_ / "wide.wks";
+    ASSERT_TRUE(ws.WriteFile(path));
+    const Json doc = OpenConverted(path, "wide");
+
+    const Json cells = Eval(
+        "Array.from(document.querySelectorAll('tbody td')).filter(td => td.classList.contains('nv')).map(td => {"
+        "  const r = document.createRange(); r.selectNodeContents(td);"
+        "  const a = r.getBoundingClientRect(), b = td.getBoundingClientRect();"
+        "  return {text: td.textContent, title: td.title,"
+        "          inside: a.width === 0 || (a.left >= b.left - 0.5 && a.right <= b.right + 0.5)}; })");
+    ASSERT_EQ(cells.size(), 15u);
+    size_t whole = 0, marked = 0;
+    size_t i = 0;
+    for (const Json& row : doc["tables"][0]["rows"]) {
+        for (const Json& cell : row["cells"]) {
+            if (cell["value"].is_null()) continue;
+            const Json& shown = cells[i++];
+            const std::string text = cell["text"], seen = shown["text"];
+            EXPECT_TRUE(shown["inside"].get<bool>()) << text << " is cut at its cell's edge";
+            if (seen == text) {
+                ++whole;
+            } else {
+                ++marked;
+                EXPECT_EQ(seen.find_first_not_of('*'), std::string::npos) << text << " shows " << seen;
+                EXPECT_EQ(shown["title"].get<std::string>().substr(0, text.size()), text);
+            }
+        }
+    }
+    EXPECT_GT(whole, 0u);
+    EXPECT_GT(marked, 0u);
+    SaveScreenshot("wide-numbers");
+
+    const std::string shaded = "document.querySelector('tbody').rows[2].querySelectorAll('td')[4]";
+    EXPECT_EQ(Eval("getComputedStyle(" + shaded + ").backgroundColor"), "rgb(0, 0, 0)");
+    EXPECT_EQ(Eval("getComputedStyle(" + shaded + ").color"), "rgb(255, 255, 255)");
+    EXPECT_EQ(Eval("getComputedStyle(document.querySelector('tbody td')).color"), "rgb(0, 0, 0)");
+}
+
+// Printed, a page takes the worksheet's paper, orientation and page breaks,
+// with its header on every printed page and without the screen's chrome.
+TEST_F(InBrowser, PrintsLikeTheWorksheet) {
+    Worksheet breaks(1);
+    breaks.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {1, 8}).Orientation(1);
+    breaks.Margins(-2 * 64, -4 * 64, -2 * 64, -3 * 64).Header("Office supplies|Sample|Page #");
+    for (uint16_t r = 0; r < 9; ++r) {
+        if (r == 3 || r == 6) {
+            breaks.Label({0, r}, "", '|');  // a page break before the next row
+        } else {
+            breaks.Label({0, r}, "row " + std::to_string(r + 1));
+        }
+    }
+    for (uint16_t r = 0; r < 9; ++r) breaks.Number({1, r}, r);
+    breaks.Eof();
+    const std::string breaksPath = *scratch_ / "breaks.wks";
+    ASSERT_TRUE(breaks.WriteFile(breaksPath));
+    struct Case {
+        std::string worksheet;
+        int pages;
+        std::string size;     // as pdfinfo gives it
+        std::string header;   // on every page
+        std::string screenOnly;
+    };
+    const Case cases[] = {
+        {breaksPath, 3, "792 x 612 pts (letter)", "Office supplies", "breaks.wks"},
+        {std::string(VWKS_SOURCE_DIR) + "/examples/sample-v2.wks", 3, "612 x 792 pts (letter)", "Quarterly sales",
+         "version-2 worksheet"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.worksheet);
+        const std::string html = *scratch_ / "print.html", pdf = *scratch_ / "print.pdf";
+        ASSERT_EQ(Convert(c.worksheet, html).exitCode, 0);
+        std::vector<std::string> args = {Browser::Find(), "--headless", "--disable-gpu", "--no-pdf-header-footer",
+                                         "--user-data-dir=" + (*scratch_ / "print-profile"),
+                                         "--print-to-pdf=" + pdf, "file://" + html};
+        if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
+        std::remove(pdf.c_str());
+        RunProgram(args);
+        ASSERT_TRUE(Exists(pdf)) << "chromium printed nothing";
+        const ProgramResult info = RunProgram({"/usr/bin/pdfinfo", pdf});
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        EXPECT_NE(info.out.find("Pages:           " + std::to_string(c.pages) + "\n"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("Page size:       " + c.size), std::string::npos) << info.out;
+        for (int p = 1; p <= c.pages; ++p) {
+            const ProgramResult text =
+                RunProgram({"/usr/bin/pdftotext", "-f", std::to_string(p), "-l", std::to_string(p), pdf, "-"});
+            EXPECT_NE(text.out.find(c.header), std::string::npos) << "page " << p << ":\n" << text.out;
+            EXPECT_EQ(text.out.find(c.screenOnly), std::string::npos) << "page " << p << ":\n" << text.out;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vwks::test
