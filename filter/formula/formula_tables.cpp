@@ -42,124 +42,124 @@ constexpr OpcodeEntry FormulaOpcodeTable[kOpcodeCount] = {
     /*  22 */ Op(0x11, {16}),  // "!"
     /*  23 */ Op(0x11, {}),  // unary, no output
     /*  24 */ Op(0x12, {13, 23}),  // call 23; nested calls merge
-    /*  25 */ Op(OC_INVALID, {}),
-    /*  26 */ Op(OC_INVALID, {}),
-    /*  27 */ Op(OC_INVALID, {}),
-    /*  28 */ Op(OC_INVALID, {}),
-    /*  29 */ Op(OC_INVALID, {}),
-    /*  30 */ Op(OC_INVALID, {}),
-    /*  31 */ Op(0x10, {12, 14, 24}),
-    /*  32 */ Op(0x10, {13, 79, 35, 24}),
-    /*  33 */ Op(0x11, {12, 2}),
-    /*  34 */ Op(0x11, {12, 3}),
-    /*  35 */ Op(0x11, {13, 4}),
-    /*  36 */ Op(0x11, {13, 3}),
-    /*  37 */ Op(0x11, {13, 2}),
-    /*  38 */ Op(0x10, {13, 5, 24}),
-    /*  39 */ Op(0x11, {13, 7}),
-    /*  40 */ Op(0x11, {13, 8}),
-    /*  41 */ Op(0x11, {13, 9}),
-    /*  42 */ Op(0x12, {13, 74}),
-    /*  43 */ Op(0x11, {13, 13}),
-    /*  44 */ Op(0x11, {13, 11}),
-    /*  45 */ Op(0x11, {13, 12}),
-    /*  46 */ Op(0x11, {13, 6}),
-    /*  47 */ Op(0x12, {13, 10}),
-    /*  48 */ Op(0x26, {13, 81}),
-    /*  49 */ Op(0x11, {12, 15}),
-    /*  50 */ Op(0x11, {13, 79}),
-    /*  51 */ Op(0x10, {12, 7, 24}),
-    /*  52 */ Op(0x10, {12, 6, 24}),
-    /*  53 */ Op(0x10, {13, 35, 24}),
-    /*  54 */ Op(0x13, {46, 3, 13, 28}),
+    /*  25 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  26 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  27 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  28 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  29 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  30 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  31 */ Op(0x10, {12, 14, 24}),  // no operand: call with id byte 14, close
+    /*  32 */ Op(0x10, {13, 79, 35, 24}),  // no operand: call 79, zero, close
+    /*  33 */ Op(0x11, {12, 2}),  // one operand: call with id byte 2
+    /*  34 */ Op(0x11, {12, 3}),  // one operand: call with id byte 3
+    /*  35 */ Op(0x11, {13, 4}),  // one operand: call 4
+    /*  36 */ Op(0x11, {13, 3}),  // one operand: call 3
+    /*  37 */ Op(0x11, {13, 2}),  // one operand: call 2
+    /*  38 */ Op(0x10, {13, 5, 24}),  // no operand: call 5, close
+    /*  39 */ Op(0x11, {13, 7}),  // one operand: call 7
+    /*  40 */ Op(0x11, {13, 8}),  // one operand: call 8
+    /*  41 */ Op(0x11, {13, 9}),  // one operand: call 9
+    /*  42 */ Op(0x12, {13, 74}),  // two operands: call 74
+    /*  43 */ Op(0x11, {13, 13}),  // one operand: call 13
+    /*  44 */ Op(0x11, {13, 11}),  // one operand: call 11
+    /*  45 */ Op(0x11, {13, 12}),  // one operand: call 12
+    /*  46 */ Op(0x11, {13, 6}),  // one operand: call 6
+    /*  47 */ Op(0x12, {13, 10}),  // two operands: call 10
+    /*  48 */ Op(0x26, {13, 81}),  // operand count byte: call 81
+    /*  49 */ Op(0x11, {12, 15}),  // one operand: call with id byte 15
+    /*  50 */ Op(0x11, {13, 79}),  // one operand: call 79
+    /*  51 */ Op(0x10, {12, 7, 24}),  // no operand: call with id byte 7, close
+    /*  52 */ Op(0x10, {12, 6, 24}),  // no operand: call with id byte 6, close
+    /*  53 */ Op(0x10, {13, 35, 24}),  // no operand: call 35, close
+    /*  54 */ Op(0x13, {46, 3, 13, 28}),  // three operands: token 46, token 3, call 28
     /*  55 */ Op(0x10, {23, 13, 28, 24, 1, 13, 67, 24, 24}),  // nine-byte expansion
-    /*  56 */ Op(0x13, {13, 16}),
-    /*  57 */ Op(0x13, {13, 15}),
-    /*  58 */ Op(0x13, {13, 17}),
-    /*  59 */ Op(0x13, {20}),
-    /*  60 */ Op(0x11, {13, 30}),
-    /*  61 */ Op(0x11, {13, 29}),
-    /*  62 */ Op(0x11, {13, 31}),
-    /*  63 */ Op(0x12, {13, 21}),
-    /*  64 */ Op(0x13, {13, 67}),
-    /*  65 */ Op(0x11, {13, 64}),
-    /*  66 */ Op(0x11, {13, 65}),
-    /*  67 */ Op(0x11, {13, 66}),
-    /*  68 */ Op(0x11, {13, 38}),
-    /*  69 */ Op(0x11, {13, 39}),
-    /*  70 */ Op(0x11, {13, 25}),
-    /*  71 */ Op(0x11, {13, 26}),
-    /*  72 */ Op(0x12, {13, 27}),
-    /*  73 */ Op(0x13, {13, 24}),
-    /*  74 */ Op(0x11, {13, 51}),
-    /*  75 */ Op(0x11, {13, 52}),
-    /*  76 */ Op(0x13, {13, 45}),
-    /*  77 */ Op(0x11, {13, 33}),
-    /*  78 */ Op(0x11, {13, 69}),
-    /*  79 */ Op(OC_INVALID, {}),
-    /*  80 */ Op(0x26, {7}),
-    /*  81 */ Op(0x26, {12, 10}),
-    /*  82 */ Op(0x26, {12, 11}),
-    /*  83 */ Op(0x26, {12, 12}),
-    /*  84 */ Op(0x26, {12, 13}),
-    /*  85 */ Op(0x13, {13, 19}),
-    /*  86 */ Op(0x12, {13, 18}),
-    /*  87 */ Op(0x26, {13, 72}),
-    /*  88 */ Op(0x26, {13, 73}),
-    /*  89 */ Op(0x12, {13, 44}),
-    /*  90 */ Op(0x13, {13, 19}),
-    /*  91 */ Op(OC_INVALID, {}),
-    /*  92 */ Op(OC_INVALID, {}),
-    /*  93 */ Op(OC_INVALID, {}),
-    /*  94 */ Op(OC_INVALID, {}),
-    /*  95 */ Op(OC_INVALID, {}),
-    /*  96 */ Op(OC_INVALID, {}),
-    /*  97 */ Op(OC_INVALID, {}),
-    /*  98 */ Op(0x13, {13, 20}),
-    /*  99 */ Op(OC_INVALID, {}),
-    /* 100 */ Op(OC_INVALID, {}),
-    /* 101 */ Op(0x12, {13, 54}),
-    /* 102 */ Op(0x11, {13, 48}),
-    /* 103 */ Op(0x11, {13, 49}),
-    /* 104 */ Op(0x12, {13, 46}),
-    /* 105 */ Op(0x12, {13, 47}),
-    /* 106 */ Op(0x14, {13, 40}),
-    /* 107 */ Op(0x11, {13, 50}),
-    /* 108 */ Op(OC_INVALID, {}),
-    /* 109 */ Op(0x11, {13, 53}),
-    /* 110 */ Op(OC_INVALID, {}),
-    /* 111 */ Op(OC_INVALID, {}),
-    /* 112 */ Op(OC_INVALID, {}),
+    /*  56 */ Op(0x13, {13, 16}),  // three operands: call 16
+    /*  57 */ Op(0x13, {13, 15}),  // three operands: call 15
+    /*  58 */ Op(0x13, {13, 17}),  // three operands: call 17
+    /*  59 */ Op(0x13, {20}),  // three operands: construct
+    /*  60 */ Op(0x11, {13, 30}),  // one operand: call 30
+    /*  61 */ Op(0x11, {13, 29}),  // one operand: call 29
+    /*  62 */ Op(0x11, {13, 31}),  // one operand: call 31
+    /*  63 */ Op(0x12, {13, 21}),  // two operands: call 21
+    /*  64 */ Op(0x13, {13, 67}),  // three operands: call 67
+    /*  65 */ Op(0x11, {13, 64}),  // one operand: call 64
+    /*  66 */ Op(0x11, {13, 65}),  // one operand: call 65
+    /*  67 */ Op(0x11, {13, 66}),  // one operand: call 66
+    /*  68 */ Op(0x11, {13, 38}),  // one operand: call 38
+    /*  69 */ Op(0x11, {13, 39}),  // one operand: call 39
+    /*  70 */ Op(0x11, {13, 25}),  // one operand: call 25
+    /*  71 */ Op(0x11, {13, 26}),  // one operand: call 26
+    /*  72 */ Op(0x12, {13, 27}),  // two operands: call 27
+    /*  73 */ Op(0x13, {13, 24}),  // three operands: call 24
+    /*  74 */ Op(0x11, {13, 51}),  // one operand: call 51
+    /*  75 */ Op(0x11, {13, 52}),  // one operand: call 52
+    /*  76 */ Op(0x13, {13, 45}),  // three operands: call 45
+    /*  77 */ Op(0x11, {13, 33}),  // one operand: call 33
+    /*  78 */ Op(0x11, {13, 69}),  // one operand: call 69
+    /*  79 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  80 */ Op(0x26, {7}),  // operand count byte: plain call
+    /*  81 */ Op(0x26, {12, 10}),  // operand count byte: call with id byte 10
+    /*  82 */ Op(0x26, {12, 11}),  // operand count byte: call with id byte 11
+    /*  83 */ Op(0x26, {12, 12}),  // operand count byte: call with id byte 12
+    /*  84 */ Op(0x26, {12, 13}),  // operand count byte: call with id byte 13
+    /*  85 */ Op(0x13, {13, 19}),  // three operands: call 19
+    /*  86 */ Op(0x12, {13, 18}),  // two operands: call 18
+    /*  87 */ Op(0x26, {13, 72}),  // operand count byte: call 72
+    /*  88 */ Op(0x26, {13, 73}),  // operand count byte: call 73
+    /*  89 */ Op(0x12, {13, 44}),  // two operands: call 44
+    /*  90 */ Op(0x13, {13, 19}),  // three operands: call 19
+    /*  91 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  92 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  93 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  94 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  95 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  96 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  97 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /*  98 */ Op(0x13, {13, 20}),  // three operands: call 20
+    /*  99 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 100 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 101 */ Op(0x12, {13, 54}),  // two operands: call 54
+    /* 102 */ Op(0x11, {13, 48}),  // one operand: call 48
+    /* 103 */ Op(0x11, {13, 49}),  // one operand: call 49
+    /* 104 */ Op(0x12, {13, 46}),  // two operands: call 46
+    /* 105 */ Op(0x12, {13, 47}),  // two operands: call 47
+    /* 106 */ Op(0x14, {13, 40}),  // class 0x14: call 40
+    /* 107 */ Op(0x11, {13, 50}),  // one operand: call 50
+    /* 108 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 109 */ Op(0x11, {13, 53}),  // one operand: call 53
+    /* 110 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 111 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 112 */ Op(OC_INVALID, {}),  // not an opcode of the format
     /* 113 */ Op(0x12, {23}),  // "(" A "=" B ")"
-    /* 114 */ Op(OC_INVALID, {}),
-    /* 115 */ Op(0x11, {13, 42}),
-    /* 116 */ Op(0x13, {13, 60}),
-    /* 117 */ Op(0x13, {13, 14}),
-    /* 118 */ Op(0x13, {13, 238}),
-    /* 119 */ Op(0x13, {13, 58}),
-    /* 120 */ Op(0x14, {13, 59}),
-    /* 121 */ Op(0x14, {13, 57}),
-    /* 122 */ Op(0x26, {13, 22}),
-    /* 123 */ Op(0x26, {13, 34}),
-    /* 124 */ Op(OC_INVALID, {}),
-    /* 125 */ Op(OC_INVALID, {}),
-    /* 126 */ Op(0x15, {13, 127}),
-    /* 127 */ Op(0x15, {13, 128}),
-    /* 128 */ Op(0x15, {13, 129}),
-    /* 129 */ Op(0x15, {13, 126}),
-    /* 130 */ Op(0x15, {13, 172}),
-    /* 131 */ Op(OC_INVALID, {}),
-    /* 132 */ Op(OC_INVALID, {}),
-    /* 133 */ Op(OC_INVALID, {}),
-    /* 134 */ Op(OC_INVALID, {}),
-    /* 135 */ Op(OC_INVALID, {}),
-    /* 136 */ Op(OC_INVALID, {}),
-    /* 137 */ Op(OC_INVALID, {}),
-    /* 138 */ Op(0x11, {13, 63}),
-    /* 139 */ Op(0x11, {13, 41}),
-    /* 140 */ Op(OC_INVALID, {}),
-    /* 141 */ Op(OC_INVALID, {}),
-    /* 142 */ Op(0x10, {13, 28, 24}),
+    /* 114 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 115 */ Op(0x11, {13, 42}),  // one operand: call 42
+    /* 116 */ Op(0x13, {13, 60}),  // three operands: call 60
+    /* 117 */ Op(0x13, {13, 14}),  // three operands: call 14
+    /* 118 */ Op(0x13, {13, 238}),  // three operands: call 238
+    /* 119 */ Op(0x13, {13, 58}),  // three operands: call 58
+    /* 120 */ Op(0x14, {13, 59}),  // class 0x14: call 59
+    /* 121 */ Op(0x14, {13, 57}),  // class 0x14: call 57
+    /* 122 */ Op(0x26, {13, 22}),  // operand count byte: call 22
+    /* 123 */ Op(0x26, {13, 34}),  // operand count byte: call 34
+    /* 124 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 125 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 126 */ Op(0x15, {13, 127}),  // class 0x15: call 127
+    /* 127 */ Op(0x15, {13, 128}),  // class 0x15: call 128
+    /* 128 */ Op(0x15, {13, 129}),  // class 0x15: call 129
+    /* 129 */ Op(0x15, {13, 126}),  // class 0x15: call 126
+    /* 130 */ Op(0x15, {13, 172}),  // class 0x15: call 172
+    /* 131 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 132 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 133 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 134 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 135 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 136 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 137 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 138 */ Op(0x11, {13, 63}),  // one operand: call 63
+    /* 139 */ Op(0x11, {13, 41}),  // one operand: call 41
+    /* 140 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 141 */ Op(OC_INVALID, {}),  // not an opcode of the format
+    /* 142 */ Op(0x10, {13, 28, 24}),  // no operand: call 28, close
 };
 
 // Attribute byte of every output token, as the interface states it.
@@ -208,8 +208,8 @@ constexpr char TokenTextTable[kTextTokenCount] = {
 };
 
 // Comparison operand:              0    1    2    3    4    5    6
-constexpr char CompareFirstText[kCompareCount] = {'_', '=', '<', '>', '>', '<', '<'};
-constexpr char CompareSecondText[kCompareCount] = {'_', '_', '>', '_', '=', '_', '='};
+constexpr char kCompareFirstText[kCompareCount] = {'_', '=', '<', '>', '>', '<', '<'};
+constexpr char kCompareSecondText[kCompareCount] = {'_', '_', '>', '_', '=', '_', '='};
 
 constexpr uint8_t ArgumentPatterns[kPatternCount][kPatternBytes] = {
     /*  0: every other id */ {0x80},

@@ -84,8 +84,8 @@ extern const char TokenTextTable[kTextTokenCount];
 // Text of TK_COMPARE by its operand 0-6: a first character and, unless it is
 // '_', a second one.
 inline constexpr size_t kCompareCount = 7;
-extern const char CompareFirstText[kCompareCount];
-extern const char CompareSecondText[kCompareCount];
+extern const char kCompareFirstText[kCompareCount];
+extern const char kCompareSecondText[kCompareCount];
 
 // Argument patterns: bytes below 0x80 each write one argument, the first byte
 // of 0x80 or more ends the pattern.

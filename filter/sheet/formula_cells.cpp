@@ -65,8 +65,8 @@ void RenderFormulaText(char* out, size_t capacity, const uint8_t* tokens, size_t
         if (t == TK_COMPARE) {
             if (length - pos < 2 || tokens[pos + 1] >= kCompareCount || !room(2)) return stop();
             const uint8_t a = tokens[pos + 1];
-            out[i++] = CompareFirstText[a];
-            if (CompareSecondText[a] != '_') out[i++] = CompareSecondText[a];
+            out[i++] = kCompareFirstText[a];
+            if (kCompareSecondText[a] != '_') out[i++] = kCompareSecondText[a];
             pos += 2;
             continue;
         }

@@ -103,8 +103,8 @@ TEST(FormulaTables, ComparisonOpcodesRenderTheirOperators) {
         ASSERT_EQ(e.output[0], TK_COMPARE);
         const uint8_t a = e.output[1];
         ASSERT_LT(a, kCompareCount);
-        std::string text(1, CompareFirstText[a]);
-        if (CompareSecondText[a] != '_') text += CompareSecondText[a];
+        std::string text(1, kCompareFirstText[a]);
+        if (kCompareSecondText[a] != '_') text += kCompareSecondText[a];
         EXPECT_EQ(text, expected[i]) << "opcode " << 14 + i;
     }
 }
