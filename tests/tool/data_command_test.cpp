@@ -2,7 +2,10 @@
 // on the command line: names, values, dates, and a warning for any loss.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <sstream>
 
@@ -162,6 +165,114 @@ TEST_F(DataCommand, PandasReadsNumbersAsNumbersAndDatesAsDates) {
     ProgramResult pandas = RunProgram({"/usr/bin/python3", std::string(VWKS_SOURCE_DIR) + "/tests/tool/pandas_reads_output.py",
                                        csv, ndjson});
     EXPECT_EQ(pandas.exitCode, 0) << pandas.out << pandas.err << ReadFile(csv);
+}
+
+// Version-1 formula data without references: the list offsets, then the code.
+Bytes FormulaCode(const Bytes& code) {
+    Bytes data;
+    PutU16(data, static_cast<uint16_t>(4 + code.size()));
+    PutU16(data, static_cast<uint16_t>(4 + code.size()));
+    data.insert(data.end(), code.begin(), code.end());
+    return data;
+}
+
+TEST_F(DataCommand, CsvCarriesTheValuesAndGuardsEveryText) {
+    // A text-format formula cell that shows -1-2 with the value 7, a label
+    // that would run, a negative number, and a hidden column with a value.
+    Worksheet ws(1);
+    ws.DefaultCellFormat(0x71).Bof().ActiveRange({0, 0}, {3, 0}).HiddenColumns({3});
+    ws.Formula({0, 0}, 7, FormulaCode({5, 1, 0, 8, 5, 2, 0, 10, 3}), 0x75);
+    ws.Label({1, 0}, "=cmd|' /C calc'!A0").Number({2, 0}, -5, 0x02).Number({3, 0}, 0.4).Eof();
+    const std::string in = Write("guard.wks", ws);
+    const std::string v1 = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks";
+    const std::string v2 = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v2.wks";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> has, hasNot;
+    };
+    const Case cases[] = {
+        {{in}, {"7,'=cmd|' /C calc'!A0,-5,0.4\r\n"}, {}},
+        {{in, "--values", "shown"}, {"'-1-2,'=cmd|' /C calc'!A0,-5.00,0.4\r\n"}, {}},
+        {{in, "--skip-hidden", "--delimiter", ";"}, {"7;'=cmd|' /C calc'!A0;-5\r\n"}, {"0.4"}},
+        {{in, "--no-csv-guard", "--values", "shown"}, {"-1-2,=cmd|' /C calc'!A0,-5.00,"}, {}},
+        // The samples: the values behind $1,200.00, $(75.25), 12.5%, 1.23e+03, +++++ and dates.
+        {{v1}, {",1234.5,5,", ",0.125,", ",2000-01-01,", ",2023-03-15,", ",18:00:00,"}, {"1.23e+03", "+++++", "12.5%"}},
+        {{v1, "--values", "shown"}, {"1.23e+03", "+++++", "12.5%", "1-Jan-00"}, {}},
+        {{v2, "--page", "1"}, {"North,1200,1310,2510,0.4\r\n", "East & West,-75.25,80,"}, {"$"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--to", "csv"});
+        ProgramResult r = Vwks(args);
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const std::string& text : c.has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+        for (const std::string& text : c.hasNot) EXPECT_EQ(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    }
+    ProgramResult bom = Vwks({"convert", in, "--to", "csv", "--bom"});
+    EXPECT_EQ(bom.out.substr(0, 4), "\xEF\xBB\xBF" "7");
+}
+
+TEST_F(DataCommand, EveryPageOfACsv) {
+    const std::string v1 = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks";
+    const std::string v2 = std::string(VWKS_SOURCE_DIR) + "/examples/sample-v2.wks";
+    ProgramResult one = Vwks({"convert", v2, "-o", dir_ / "one.csv"});
+    EXPECT_EQ(one.exitCode, 2);
+    EXPECT_NE(one.err.find("give --page N for one of them, or --out-dir for a file each"), std::string::npos) << one.err;
+    EXPECT_FALSE(Exists(dir_ / "one.csv"));
+    EXPECT_EQ(Vwks({"convert", v2, "--to", "csv"}).exitCode, 2);
+
+    const std::string out = dir_ / "pages";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    ProgramResult each = Vwks({"convert", v2, v1, "--out-dir", out, "--to", "csv"});
+    ASSERT_EQ(each.exitCode, 0) << each.err;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"sample-v1.csv", "sample-v2-Notes.csv", "sample-v2-Regions.csv",
+                                               "sample-v2-Summary.csv"}));
+    // Each file is the page as --page writes it.
+    EXPECT_EQ(ReadFile(out + "/sample-v2-Regions.csv"), Vwks({"convert", v2, "--to", "csv", "--page", "2"}).out);
+}
+
+// Every date the worksheet shows is the day its ISO text names.
+TEST_F(DataCommand, IsoDatesAreTheDaysTheWorksheetShows) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 40});
+    const double days[] = {2, 59, 60, 61, 62, 366, 367, 1462, 36526, 36585, 36586, 45000.999999, 73051, 73110, 2958465};
+    uint16_t row = 0;
+    for (double d : days) ws.Number({0, row++}, d, 0x72);         // d-Mon-yy
+    row = 0;
+    for (double d : days) ws.Number({1, row++}, d + 0.75, 0x77);  // h:mm:ss am, with its day
+    ws.Eof();
+    const std::string in = Write("dates.wks", ws);
+    ProgramResult r = Vwks({"convert", in, "--to", "ndjson"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::istringstream lines(r.out);
+    size_t dates = 0, times = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const Json cell = Json::parse(line);
+        const std::string iso = cell["iso"], text = cell["text"];
+        if (cell["format"] == "date") {
+            ++dates;
+            // [+]YYYY-MM-DD: the day and month are the last five characters.
+            ASSERT_GE(iso.size(), 10u) << line;
+            const int month = std::stoi(iso.substr(iso.size() - 5, 2));
+            ASSERT_TRUE(month >= 1 && month <= 12) << line;
+            const std::string year = iso.substr(0, iso.size() - 6);
+            const std::string shown = std::to_string(std::stoi(iso.substr(iso.size() - 2))) + "-" +
+                                      months[month - 1] + "-" + year.substr(year.size() - 2);
+            EXPECT_EQ(text, shown) << iso;
+        } else {
+            ++times;
+            EXPECT_EQ(iso.substr(iso.size() - 8), "18:00:00") << text;
+            EXPECT_EQ(text, "6:00:00 pm");
+        }
+    }
+    EXPECT_EQ(dates, std::size(days));
+    EXPECT_EQ(times, std::size(days));
 }
 
 }  // namespace
