@@ -130,7 +130,8 @@ private:
 
 // Bytes held back on disk, not in memory, until a renderer knows what must
 // come before them (the HTML style sheet, the text layout's column widths):
-// an unnamed temporary file, written through a sink and read back in order.
+// an unnamed file in the temporary folder ($TMPDIR, else /tmp), written
+// through a sink and read back in order.
 class Spool {
 public:
     Spool();
@@ -138,7 +139,8 @@ public:
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
-    // Where to write; a spool that could not make its file has a failed sink.
+    // Where to write. A spool that could not make its file is Failed() from
+    // the start, and Error() says why.
     OutputSink& Sink() { return *sink_; }
     uint64_t Size() const { return sink_->Taken(); }
     // Reads the spool back from its start: each Read takes the next size
