@@ -58,10 +58,10 @@ const refusal = spawnSync(args.vwks, ['convert', '--codepage', '1', args.page], 
 const supportedCodePages = (refusal.match(/supported: ([0-9, ]+)/) || ['', '?'])[1].trim();
 
 // What `vwks convert` makes of a file: exit code, output digest, message.
-function native(path, format, ext, codePage = 437) {
+function native(path, format, ext, codePage = 437, extra = []) {
   const out = join(scratch, `native.${ext}`);
   rmSync(out, { force: true });
-  const r = spawnSync(args.vwks, ['convert', path, '-o', out, '--to', format, '--codepage', String(codePage)], {
+  const r = spawnSync(args.vwks, ['convert', path, '-o', out, '--to', format, '--codepage', String(codePage), ...extra], {
     env: { ...process.env, SOURCE_DATE_EPOCH: String(epoch) },
     encoding: 'utf8',
   });
@@ -207,6 +207,45 @@ try {
       const shown = await dropFile(page, basename(path), readFileSync(path));
       check(shown.state === 'done', `${label}: ${basename(path)} dropped and converted (${shown.status})`);
       await compareEveryFormat(page, path, `${label}: ${basename(path)}`);
+
+      // Each named range the page offers converts as --range gives it.
+      const ranges = await page.evaluate(() => [...document.getElementById('range').options].map((o) => o.value));
+      check(ranges.length > 1, `${label}: ${basename(path)} offers its named ranges (${ranges.length - 1})`);
+      for (const index of ranges.filter((v) => v !== '')) {
+        await page.selectOption('#range', index);
+        for (const [format, ext] of [['csv', 'csv'], ['json', 'json']]) {
+          const shown = await convertAs(page, format);
+          const want = native(path, format, ext, 437, ['--range', index]);
+          const saved = shown.state === 'done' ? await savedDigest(page) : { digest: '' };
+          check(want.code === 0 && saved.digest === want.digest,
+                `${label}: ${basename(path)} range ${index} as ${format} is the command's`);
+        }
+      }
+      await page.selectOption('#range', '');
+
+      // CSV pages: each page of the sheet, and one past its last.
+      for (const n of ['2', '3', '9']) {
+        await page.fill('#page', n);
+        const shown = await convertAs(page, 'csv');
+        const want = native(path, 'csv', 'csv', 437, ['--page', n]);
+        const saved = shown.state === 'done' ? await savedDigest(page) : { digest: '' };
+        check(want.code === 0 ? saved.digest === want.digest
+                              : shown.status.includes(want.message) && shown.status.includes(`(exit code ${want.code},`),
+              `${label}: ${basename(path)} CSV page ${n} as the command gives it (${want.code})`);
+      }
+      await page.fill('#page', '1');
+    }
+
+    // The output bound: past it, the command's code and words.
+    if (sheetDir) {
+      const big = join(sheetDir, 'numbers-64x8192.wks');
+      await chooseFile(page, big);
+      await page.fill('#max-output', '1');
+      const shown = await convertAs(page, 'html');
+      const want = native(big, 'html', 'html', 437, ['--max-output', '1048576']);
+      check(want.code === 10 && shown.state === 'failed' && shown.status.includes(want.message) &&
+            shown.status.includes('(exit code 10,'), `${label}: past the largest output, the command's failure (${shown.status})`);
+      await page.fill('#max-output', '256');
     }
 
     // The code pages offered are the command's.
