@@ -6,7 +6,9 @@
                          [--to FORMAT] [--manifest FILE]
 
 Each file under IN_DIR becomes OUT_DIR/<its path>.<format>, through the vwks
-Python package on a worker. Files that are not worksheets (by their content,
+Python package on a worker, named as `vwks convert --recursive` names it (two
+files of one folder with the same stem keep their whole names: a.wks.csv,
+a.wk1.csv); OUT_DIR, where it lies inside IN_DIR, is passed over. Files that are not worksheets (by their content,
 whatever their name) are skipped. Without --scheduler the script starts a
 local cluster of N worker processes on 127.0.0.1; with it, the work goes to
 that cluster's workers, each of which needs the vwks package and sees
@@ -20,13 +22,15 @@ output and in a file beside the tree (OUT_DIR.jsonl unless --manifest names
 another), so that OUT_DIR holds the outputs alone, with the fields of `vwks convert --manifest`: input,
 root, sha256, bytes, version, status (converted, failed or skipped),
 exit_code, message, warnings, outputs (path, sha256, bytes) and seconds.
-The exit code is 0 when no file failed, else 1.
+The exit code is 0 when no file failed, else 1; 2 when the arguments are
+wrong or two inputs would write one output.
 """
 
 import argparse
 import hashlib
 import json
 import os
+import stat
 import sys
 import time
 
@@ -39,15 +43,39 @@ def sha256_of(path):
     return digest.hexdigest()
 
 
-def output_path(out_dir, relative, extension):
-    """OUT_DIR/<relative without its extension>.<extension>, as the command names it."""
-    folder, name = os.path.split(relative)
-    stem = name[: name.rfind(".")] if name.rfind(".") > 0 else name
-    return os.path.join(out_dir, folder, stem + "." + extension)
+def stem(name):
+    """A file name without its last extension ("a.wks" -> "a"; ".profile" stays)."""
+    dot = name.rfind(".")
+    return name[:dot] if dot > 0 else name
 
 
-def convert_one(root, relative, out_dir, to):
-    """One file, on a worker: its manifest record."""
+def output_names(found, extension):
+    """The output of each file to convert, relative to OUT_DIR, as the command
+    names it: the input's path with its extension replaced; two files of one
+    folder with the same stem keep their whole names ("a.wks.csv",
+    "a.wk1.csv"). Returns (outputs, None), or (None, (output, first input,
+    second input)) when two inputs would still write one output."""
+    stems = {}
+    for relative, reason in found:
+        if not reason:
+            folder, name = os.path.split(relative)
+            stems[(folder, stem(name))] = stems.get((folder, stem(name)), 0) + 1
+    outputs, owners = {}, {}
+    for relative, reason in found:
+        if reason:
+            continue
+        folder, name = os.path.split(relative)
+        shared = stems[(folder, stem(name))] > 1
+        output = os.path.join(folder, (name if shared else stem(name)) + "." + extension)
+        if output in owners:
+            return None, (output, owners[output], relative)
+        owners[output] = relative
+        outputs[relative] = output
+    return outputs, None
+
+
+def convert_one(root, relative, out_dir, output, to):
+    """One file, on a worker: its manifest record; output is relative to out_dir."""
     import vwks
 
     started = time.perf_counter()
@@ -62,7 +90,7 @@ def convert_one(root, relative, out_dir, to):
         if found["version"] is None:
             record.update(status="skipped", message="not a worksheet")
         else:
-            target = output_path(out_dir, relative, "txt" if to == "text" else to)
+            target = os.path.join(out_dir, output)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             # A CSV of a worksheet with pages is one file a page.
             stem = os.path.basename(target)[: os.path.basename(target).rfind(".")]
@@ -83,29 +111,51 @@ def skipped(root, relative, message):
             "seconds": 0.0}
 
 
-def find_inputs(root):
-    """(relative path, None) for each regular file under root, in name order;
-    (relative path, reason) for what is not converted: links out of root or
-    to nothing, and what is not a regular file. Links out of root are not
-    followed."""
+def find_inputs(root, out_dir, unreadable):
+    """(relative path, None) for each regular file under root, each folder's
+    entries in name order; (relative path, reason) for what is not
+    converted: links to nothing or out of root, and what is not a regular
+    file. A link to a folder is not followed (the folder is walked where it
+    stands inside root), and out_dir, where it lies inside root, is passed
+    over. A folder that cannot be read is a line in unreadable."""
     real_root = os.path.realpath(root)
-    found = []
-    for folder, dirs, files in os.walk(root):
-        dirs.sort()
-        for name in sorted(files) + sorted(d for d in dirs if os.path.islink(os.path.join(folder, d))):
-            path = os.path.join(folder, name)
-            relative = os.path.relpath(path, root)
-            if os.path.islink(path):
-                target = os.path.realpath(path)
-                if not os.path.exists(target):
-                    found.append((relative, "a symbolic link to nothing"))
-                    continue
-                if os.path.commonpath([real_root, target]) != real_root:
-                    found.append((relative, "a symbolic link out of DIR"))
-                    continue
-            if os.path.isdir(path):
+    out = os.stat(out_dir)
+    out_id = (out.st_dev, out.st_ino)
+    found, seen = [], set()
+
+    def folder(path, relative):
+        try:
+            names = sorted(os.listdir(path))
+        except OSError as e:
+            unreadable.append("%s: cannot read the folder: %s" % (path, e.strerror))
+            return
+        for name in names:
+            entry, entry_relative = os.path.join(path, name), os.path.join(relative, name) if relative else name
+            try:
+                link = os.lstat(entry)
+            except FileNotFoundError:  # gone since the folder was listed
                 continue
-            found.append((relative, None if os.path.isfile(path) else "not a regular file"))
+            if stat.S_ISDIR(link.st_mode):
+                if (link.st_dev, link.st_ino) != out_id and (link.st_dev, link.st_ino) not in seen:
+                    seen.add((link.st_dev, link.st_ino))
+                    folder(entry, entry_relative)
+                continue
+            reason = None
+            if stat.S_ISLNK(link.st_mode):
+                target = os.path.realpath(entry)
+                if not os.path.exists(entry):
+                    reason = "a symbolic link to nothing"
+                elif os.path.commonpath([real_root, target]) != real_root:
+                    reason = "a symbolic link out of " + root
+                elif os.path.isdir(entry):
+                    continue
+                elif not os.path.isfile(entry):
+                    reason = "not a regular file"
+            elif not stat.S_ISREG(link.st_mode):
+                reason = "not a regular file"
+            found.append((entry_relative, reason))
+
+    folder(root, "")
     return found
 
 
@@ -135,6 +185,14 @@ def main(argv=None):
         parser.error("no folder " + args.in_dir)
     os.makedirs(args.out_dir, exist_ok=True)
     manifest_path = args.manifest or os.path.normpath(args.out_dir) + ".jsonl"
+    unreadable = []
+    found = find_inputs(args.in_dir, args.out_dir, unreadable)
+    outputs, clash = output_names(found, "txt" if args.to == "text" else args.to)
+    if clash:
+        parser.error("two inputs would both write %s: %s and %s" % (
+            os.path.join(args.out_dir, clash[0]), os.path.join(args.in_dir, clash[1]), os.path.join(args.in_dir, clash[2])))
+    for line in unreadable:
+        print("convert_with_dask: " + line, file=sys.stderr)
 
     tls = [args.tls_ca_file, args.tls_cert, args.tls_key]
     if any(tls) and not (all(tls) and args.scheduler):
@@ -175,14 +233,15 @@ def main(argv=None):
             # Workers get absolute paths; the manifest keeps the folders as given.
             root, out = os.path.abspath(args.in_dir), os.path.abspath(args.out_dir)
             work = []
-            for relative, reason in find_inputs(args.in_dir):
+            for relative, reason in found:
                 if reason:
                     note(skipped(args.in_dir, relative, reason))
                 else:
                     work.append(relative)
             # One task per file, submitted in one message.
             submitted = client.map(convert_one, [root] * len(work), work, [out] * len(work),
-                                   [args.to] * len(work), key=["convert-" + r for r in work], pure=False)
+                                   [outputs[r] for r in work], [args.to] * len(work),
+                                   key=["convert-" + r for r in work], pure=False)
             futures = dict(zip(submitted, work))
             # Results come back in batches as they finish, not one round trip each.
             finished = as_completed(list(futures), with_results=True, raise_errors=False)
@@ -205,7 +264,7 @@ def main(argv=None):
     seconds = time.perf_counter() - started
     print("convert_with_dask: %d converted, %d failed, %d skipped, %.2f s"
           % (counts["converted"], counts["failed"], counts["skipped"], seconds), file=sys.stderr)
-    return 1 if counts["failed"] else 0
+    return 1 if counts["failed"] or unreadable else 0
 
 
 if __name__ == "__main__":

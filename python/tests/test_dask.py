@@ -64,6 +64,48 @@ def test_a_local_cluster_of_two_converts_as_the_command_does(tmp_path, archive, 
         "sample-v1.wks": "converted", "sample-v2.wks": "converted", "damaged.wks": "failed",
         "notes.txt": "skipped", "generated/deeper/no-extension": "converted",
         **{"generated/%s.wks" % n: "converted" for n in ("numbers", "labels", "formulas", "styles", "sparse", "wide")}}
+    same_records(got, want, ours, theirs)
+    assert got["damaged.wks"]["exit_code"] == 7
+
+
+def test_outputs_are_named_and_folders_walked_as_the_command_does(tmp_path, sheets):
+    root = tmp_path / "disk"
+
+    def fill():
+        shutil.rmtree(root, ignore_errors=True)
+        (root / "out").mkdir(parents=True)
+        shutil.copy(sheets["sample-v1"], root / "a.wks")  # the same stem: both keep their whole names
+        shutil.copy(sheets["sample-v2"], root / "a.wk1")
+        shutil.copy(sheets["numbers"], root / "out" / "earlier.wks")  # in the output folder: passed over
+        (root / "away.wks").symlink_to(sheets["sample-v1"])  # a link out of the folder
+
+    fill()
+    reference = run_tool("convert", "--recursive", root, "--out-dir", root / "out", "--to", "csv",
+                         "--manifest", tmp_path / "theirs.jsonl")
+    assert reference.returncode == 0, reference.stderr
+    theirs = tree(root / "out")
+    fill()
+    done = run_script(root, root / "out", "--workers", "1", "--to", "csv", "--manifest", tmp_path / "ours.jsonl")
+    assert done.returncode == 0, done.stderr
+    assert tree(root / "out") == theirs
+    assert sorted(theirs) == ["a.wk1.csv", "a.wks.csv", "earlier.wks"]
+    same_records(manifest(tmp_path / "ours.jsonl"), manifest(tmp_path / "theirs.jsonl"), root / "out", root / "out")
+
+    # Names that still meet are refused before anything is converted.
+    clash = tmp_path / "clash"
+    clash.mkdir()
+    for name in ("a", "a.csv", "a.csv.csv"):
+        shutil.copy(sheets["sample-v1"], clash / name)
+    for done in (run_script(clash, tmp_path / "o1", "--workers", "1", "--to", "csv"),
+                 run_tool("convert", "--recursive", clash, "--out-dir", tmp_path / "o2", "--to", "csv")):
+        assert done.returncode == 2, done.stderr
+        assert b"two inputs would both write" in done.stderr
+    assert not any((tmp_path / "o1").iterdir())
+
+
+def same_records(got, want, ours, theirs):
+    """Manifest records alike field by field, outputs by their place in their trees."""
+    assert got.keys() == want.keys()
     for name, record in got.items():
         other = want[name]
         assert list(record) == list(other), name
@@ -77,7 +119,6 @@ def test_a_local_cluster_of_two_converts_as_the_command_does(tmp_path, archive, 
                 assert record[key] == other[key], (name, key)
         for output in record["outputs"]:
             assert hashlib.sha256(pathlib.Path(output["path"]).read_bytes()).hexdigest() == output["sha256"]
-    assert got["damaged.wks"]["exit_code"] == 7
 
 
 def test_a_running_scheduler_takes_the_work(tmp_path, archive):
