@@ -93,8 +93,8 @@ def convert_one(root, relative, out_dir, output, to):
             target = os.path.join(out_dir, output)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             # A CSV of a worksheet with pages is one file a page.
-            stem = os.path.basename(target)[: os.path.basename(target).rfind(".")]
-            record["warnings"], files = vwks.convert_to_folder(path, os.path.dirname(target), stem, to=to)
+            base = os.path.basename(target)[: os.path.basename(target).rfind(".")]
+            record["warnings"], files = vwks.convert_to_folder(path, os.path.dirname(target), base, to=to)
             record["outputs"] = [{"path": f, "sha256": sha256_of(f), "bytes": os.path.getsize(f)} for f in files]
             record["status"] = "converted"
     except vwks.Error as e:

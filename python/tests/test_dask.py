@@ -88,7 +88,8 @@ def test_outputs_are_named_and_folders_walked_as_the_command_does(tmp_path, shee
     done = run_script(root, root / "out", "--workers", "1", "--to", "csv", "--manifest", tmp_path / "ours.jsonl")
     assert done.returncode == 0, done.stderr
     assert tree(root / "out") == theirs
-    assert sorted(theirs) == ["a.wk1.csv", "a.wks.csv", "earlier.wks"]
+    # A CSV of a sheet with pages is a file a page: "a.wk1-Notes.csv".
+    assert {name.split("-")[0].removesuffix(".csv") for name in theirs} == {"a.wks", "a.wk1", "earlier.wks"}
     same_records(manifest(tmp_path / "ours.jsonl"), manifest(tmp_path / "theirs.jsonl"), root / "out", root / "out")
 
     # Names that still meet are refused before anything is converted.
