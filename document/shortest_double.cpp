@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace vwks::doc {
@@ -24,7 +26,20 @@ Decimal FromScientific(const char* text) {
     return d;
 }
 
+// 10^0 ... 10^22, each exact in a double.
+constexpr double kExactPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool ReadsBackAs(const Decimal& d, double value) {
+    // Up to 15 digits times an exact power of ten: one correctly rounded
+    // multiplication or division is the nearest double, as reading gives.
+    const int scale = d.exponent - static_cast<int>(d.digits.size()) + 1;
+    if (d.digits.size() <= 15 && scale >= -22 && scale <= 22) {
+        double whole = 0;
+        for (char c : d.digits) whole = whole * 10 + (c - '0');
+        const double read = scale >= 0 ? whole * kExactPowers[scale] : whole / kExactPowers[-scale];
+        return read == value;
+    }
     const std::string text = d.digits.substr(0, 1) + "." + d.digits.substr(1) + "e" + std::to_string(d.exponent);
     return std::strtod(text.c_str(), nullptr) == value;
 }
@@ -119,11 +134,22 @@ std::string Fixed(const Decimal& d, double value) {
 
 }  // namespace
 
+// A whole number below 10^15 is its own shortest digits: any other
+// decimal of as many digits or fewer lies at least 1 away, farther than
+// half the doubles' spacing there.
+Decimal WholeNumber(double magnitude) {
+    Decimal d{std::to_string(static_cast<uint64_t>(magnitude)), 0};
+    d.exponent = static_cast<int>(d.digits.size()) - 1;
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
 std::string ShortestDoubleText(double value) {
     const bool negative = std::signbit(value);
     if (value == 0) return negative ? "-0" : "0";
-    const Decimal d = Shortest(negative ? -value : value);
-    std::string fixed = Fixed(d, negative ? -value : value);
+    const double magnitude = negative ? -value : value;
+    const Decimal d = magnitude < 1e15 && std::floor(magnitude) == magnitude ? WholeNumber(magnitude) : Shortest(magnitude);
+    std::string fixed = Fixed(d, magnitude);
     std::string scientific = Scientific(d);
     std::string& best = scientific.size() < fixed.size() ? scientific : fixed;
     return negative ? "-" + best : best;
