@@ -1,8 +1,11 @@
 """vwks.convert and vwks.identify against the command, the docstrings
 against its help, and the package installed for the system's Python."""
 
+import ast
+import inspect
 import json
 import os
+import pathlib
 import re
 import subprocess
 import sys
@@ -35,6 +38,44 @@ def test_convert_writes_what_the_command_writes(tmp_path, sheets):
     by_extension = tmp_path / "page2.csv"
     vwks.convert(sheets["sample-v2"], by_extension, page=2)
     assert by_extension.read_bytes() == run_tool("convert", sheets["sample-v2"], "--to", "csv", "--page", "2").stdout
+
+
+def test_convert_to_folder_writes_what_the_command_writes(tmp_path, sheets):
+    for name, to in (("sample-v2", "csv"), ("sample-v1", "json")):
+        ours, theirs = tmp_path / name / "ours" / "made", tmp_path / name / "theirs"
+        warnings, files = vwks.convert_to_folder(sheets[name], ours, to=to)
+        done = run_tool("convert", sheets[name], "--out-dir", theirs, "--to", to)
+        assert done.returncode == 0, done.stderr
+        assert sorted(map(str, files)) == sorted(str(p) for p in ours.iterdir()), name
+        assert {p.name: p.read_bytes() for p in ours.iterdir()} == \
+            {p.name: p.read_bytes() for p in theirs.iterdir()}, name
+    assert len(list((tmp_path / "sample-v2" / "ours" / "made").iterdir())) == 3  # a CSV file a page
+
+
+def test_stubs_name_what_the_package_has():
+    stubs = ast.parse((pathlib.Path(vwks.__file__).parent / "__init__.pyi").read_text())
+    stubbed = set()
+    for node in stubs.body:
+        if isinstance(node, (ast.Import, ast.ImportFrom)):
+            continue
+        if isinstance(node, ast.Assign):  # aliases of the stubs' own
+            assert all(t.id.startswith("_") for t in node.targets)
+            continue
+        name = node.name if isinstance(node, (ast.FunctionDef, ast.ClassDef)) else node.target.id
+        stubbed.add(name)
+        assert hasattr(vwks, name), name
+        if isinstance(node, ast.FunctionDef):
+            stub_args = [a.arg for a in node.args.args + node.args.kwonlyargs]
+            assert stub_args == list(inspect.signature(getattr(vwks, name)).parameters), name
+        elif isinstance(node, ast.ClassDef):
+            cls = getattr(vwks, name)
+            for member in node.body:
+                if isinstance(member, ast.FunctionDef):
+                    assert hasattr(cls, member.name), (name, member.name)
+                elif isinstance(member, ast.AnnAssign) and member.target.id != "message":  # set by __init__
+                    assert hasattr(cls, member.target.id), (name, member.target.id)
+    assert set(vwks.__all__) | {"__version__"} == stubbed
+    assert {n for n in dir(vwks) if not n.startswith("_")} <= stubbed
 
 
 def test_convert_never_writes_over_its_input_or_half_a_file(tmp_path, sheets, damaged):

@@ -94,18 +94,27 @@ def identify(path, *, codepage=437):
     return _vwks._identify(_path(path), _options(codepage, None, 64, True)[0])
 
 
-def convert(input, output, *, to=None, page=None, codepage=437, range=None, columns=64, formulas=True):
+def _page(page):
     if page is not None and (isinstance(page, bool) or not isinstance(page, int) or page < 1):
         raise UsageError("page is a page number from 1, not %r" % (page,))
+    return page
+
+
+def _format(to):
     if to is not None and to not in formats():
         raise UsageError("no output format %r: one of %s" % (to, ", ".join(formats())))
-    return _vwks._convert(_path(input), _path(output), to, page, *_options(codepage, range, columns, formulas))
+    return to
+
+
+def convert(input, output, *, to=None, page=None, codepage=437, range=None, columns=64, formulas=True):
+    return _vwks._convert(_path(input), _path(output), _format(to), _page(page),
+                          *_options(codepage, range, columns, formulas))
 
 
 convert.__doc__ = """Convert a worksheet into a file, as `vwks convert INPUT -o OUTPUT` does.
 
     to: the output format, one of vwks.formats(); default: from output's
-        extension (.html .htm .json .csv .txt).
+        extension (.html .htm .json .ndjson .jsonl .csv .txt .xlsx).
     page: the one page to write, from 1 (a CSV file holds one page: a CSV of
         a worksheet with several pages needs it, or convert_to_folder).
 """ + _OPTIONS_DOC + """
@@ -117,18 +126,24 @@ convert.__doc__ = """Convert a worksheet into a file, as `vwks convert INPUT -o 
 
 def convert_to_folder(input, folder, stem=None, *, to="html", page=None, codepage=437, range=None, columns=64,
                       formulas=True):
-    input = _path(input)
+    input, folder, to, page = _path(input), _path(folder), _format(to) or "html", _page(page)
+    options = _options(codepage, range, columns, formulas)
     if stem is None:
         name = _os.path.basename(input)
         stem = name[: name.rfind(".")] if name.rfind(".") > 0 else name
-    return _vwks._convert_to_folder(input, _path(folder), stem, to, page, codepage, _range_text(range), columns,
-                                    formulas)
+    # The folder is made with its parents, as the command makes its --out-dir;
+    # where it cannot be, the write says why.
+    try:
+        _os.makedirs(folder, exist_ok=True)
+    except OSError:
+        pass
+    return _vwks._convert_to_folder(input, folder, stem, to, page, *options)
 
 
 convert_to_folder.__doc__ = """Convert a worksheet into a folder, as `vwks convert INPUT --out-dir FOLDER` does.
 
     The file is FOLDER/STEM.EXT (stem: the input's name without its
-    extension); a CSV of a version-2 worksheet is one file a page,
+    extension; FOLDER is made with its parents where it is missing); a CSV of a version-2 worksheet is one file a page,
     STEM-NAME.csv after the page's name or STEM-N.csv after its number.
     to: the output format, one of vwks.formats() (default html).
     page: the one page to write, from 1.

@@ -3,8 +3,8 @@ from typing import Any, Literal, Optional, Union
 
 import pandas
 
-Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview]
-PathLike = Union[str, os.PathLike[str]]
+_Source = Union[str, os.PathLike[str], bytes, bytearray, memoryview]
+_PathLike = Union[str, os.PathLike[str]]
 
 __version__: str
 
@@ -131,13 +131,13 @@ class Book:
     def anomalies(self) -> list[dict[str, Any]]: ...
     def write(self, format: str, page: Optional[int] = ...) -> bytes: ...
 
-def read(source: Source, *, codepage: int = ..., range: Union[str, int, None] = ...,
+def read(source: _Source, *, codepage: int = ..., range: Union[str, int, None] = ...,
          columns: Literal[32, 50, 64] = ..., formulas: bool = ...) -> Book: ...
-def identify(path: PathLike, *, codepage: int = ...) -> dict[str, Any]: ...
-def convert(input: PathLike, output: PathLike, *, to: Optional[str] = ..., page: Optional[int] = ...,
+def identify(path: _PathLike, *, codepage: int = ...) -> dict[str, Any]: ...
+def convert(input: _PathLike, output: _PathLike, *, to: Optional[str] = ..., page: Optional[int] = ...,
             codepage: int = ..., range: Union[str, int, None] = ..., columns: Literal[32, 50, 64] = ...,
             formulas: bool = ...) -> list[str]: ...
-def convert_to_folder(input: PathLike, folder: PathLike, stem: Optional[str] = ..., *, to: str = ...,
+def convert_to_folder(input: _PathLike, folder: _PathLike, stem: Optional[str] = ..., *, to: str = ...,
                       page: Optional[int] = ..., codepage: int = ..., range: Union[str, int, None] = ...,
                       columns: Literal[32, 50, 64] = ..., formulas: bool = ...) -> tuple[list[str], list[str]]: ...
 def formats() -> list[str]: ...
