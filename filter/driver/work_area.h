@@ -86,6 +86,17 @@ inline constexpr int kMaxColumns = 64;
 inline constexpr size_t kTextScratchSize = 1024;
 inline constexpr size_t kFormulaBufferSize = 1024;
 
+// The cell being converted: its header as the walk established it, and what
+// its handler gathers for the cell record, which EmitCell writes and clears.
+struct CellInProgress {
+    uint8_t formatByte;         // version 1: the format byte of the cell header
+    uint8_t inExtent;           // the cell header places the cell inside the extent
+    uint16_t formatWord;        // the host format word of the cell
+    uint16_t cellFlags;         // CF_* bits
+    uint16_t valueBlockLength;  // bytes of formulaBuffer that form the cell's value block
+    double numberValue;         // the value, as read and then as shown
+};
+
 // Values of WorkArea::level.
 inline constexpr uint8_t LEVEL_NONE = 0;       // the file is not identified
 inline constexpr uint8_t LEVEL_VERSION_1 = 1;  // a version-1 worksheet
@@ -153,8 +164,6 @@ struct WorkArea {
     ColumnCursor cellCursors[kMaxColumns];
     ColumnCursor attrCursors[kMaxColumns];
     uint16_t walkRow, walkCol;
-    uint8_t cellHeaderRead;  // the current cell's header was restored from its cursor, not read
-    uint8_t cellFormatByte;  // its format byte then
     uint8_t hiddenTextState;
     uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN
 
@@ -164,14 +173,10 @@ struct WorkArea {
     uint8_t lineStylesSent;
     uint8_t columnSpans[kMaxColumns];
     RowPlanEntry rowPlan[kMaxColumns];  // the row being written, by extent column
-    uint16_t valueBlockLength;
     uint16_t currentColour;
 
     // ---- cell values ---------------------------------------------------------
-    uint16_t formatWord;
-    uint16_t cellFlags;
-    double numberValue;
-    double cellValue;
+    CellInProgress cell;
     char textScratch[kTextScratchSize];
 
     // ---- formula cells -------------------------------------------------------

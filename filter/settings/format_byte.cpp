@@ -67,8 +67,8 @@ constexpr uint16_t SpecialFormatWords[16] = {
 // unprotected when bit 7 is clear, hidden when the cell's column is hidden
 // or the format hides the content.
 uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
-    wa.cellFlags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
-    if (ColumnHiddenAt(wa, wa.cellCol) != 0) wa.cellFlags |= CF_HIDDEN;
+    wa.cell.cellFlags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
+    if (ColumnHiddenAt(wa, wa.cellCol) != 0) wa.cell.cellFlags |= CF_HIDDEN;
 
     const unsigned formatClass = (formatByte >> 4) & 0x07;
     const unsigned digits = formatByte & 0x0F;
@@ -78,7 +78,7 @@ uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
         const uint16_t word = SpecialFormatWords[digits];
         if (word == kSpecialDefault) return wa.defaultFormat;
         if (word == kSpecialHidden) {
-            wa.cellFlags |= CF_HIDDEN;
+            wa.cell.cellFlags |= CF_HIDDEN;
             return 0;
         }
         return word;

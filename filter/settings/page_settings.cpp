@@ -42,9 +42,9 @@ void ReadWindow(WorkArea& wa) {
     const uint8_t formatByte = ReadByte(wa);
     // The mapping also sets cell flags; they belong to cells, not to the
     // sheet's default, so the flags are left as they were.
-    const uint16_t flags = wa.cellFlags;
+    const uint16_t flags = wa.cell.cellFlags;
     wa.defaultFormat = MapFormatByte(wa, formatByte);
-    wa.cellFlags = flags;
+    wa.cell.cellFlags = flags;
     SkipBytes(wa, 1);
     const uint8_t width = ReadByte(wa);
     wa.defaultColumnWidth = width;

@@ -140,47 +140,49 @@ void WriteRepeatedText(WorkArea& wa) {
 
 }  // namespace
 
-// Reads the cell header and the cell's format. Returns 1 when the cell is to
-// be written: it lies in the extent and stands at the output position. A cell
-// covered by a span writes nothing; its record is left to the walk.
-uint16_t ReadCellFormat(WorkArea& wa) {
-    uint8_t formatByte = 0;
-    if (wa.cellHeaderRead != 0) {
-        // Restored from the cell's cursor: it lies in the extent.
-        wa.cellHeaderRead = 0;
-        formatByte = wa.cellFormatByte;
-    } else if (ReadCellHeader(wa, formatByte) == 0) {
-        return 0;
-    }
+// The format of the cell in progress, whose header the walk established.
+// Returns 1 when the cell is to be written: it lies in the extent and stands
+// at the output position. A cell covered by a span writes nothing; its
+// record is left to the walk.
+uint16_t TakeCellFormat(WorkArea& wa) {
+    if (wa.cell.inExtent == 0) return 0;
+    uint8_t formatByte = wa.cell.formatByte;
     if (CellIsCovered(wa)) {
-        wa.cellFlags = 0;
-        wa.valueBlockLength = 0;
+        wa.cell.cellFlags = 0;
+        wa.cell.valueBlockLength = 0;
         return 0;
     }
     if (IsVersion2(wa)) {
         SelectStyle(wa, ReadWord(wa));
         formatByte = wa.currentStyle.formatByte;
     }
-    wa.formatWord = MapFormatByte(wa, formatByte);
-    wa.cellFlags |= CF_FORMAT;
+    wa.cell.formatWord = MapFormatByte(wa, formatByte);
+    wa.cell.cellFlags |= CF_FORMAT;
     return 1;
 }
 
+uint16_t ReadCellFormat(WorkArea& wa) {
+    uint8_t formatByte = 0;
+    wa.cell.inExtent = static_cast<uint8_t>(ReadCellHeader(wa, formatByte));
+    wa.cell.formatByte = formatByte;
+    return TakeCellFormat(wa);
+}
+
 void ShowValue(WorkArea& wa, double& value) {
-    wa.cellFlags |= CF_VALUE;
-    const uint16_t flags = wa.cellFlags;
-    const uint16_t word = wa.formatWord;
+    wa.cell.cellFlags |= CF_VALUE;
+    const uint16_t flags = wa.cell.cellFlags;
+    const uint16_t word = wa.cell.formatWord;
     const uint16_t width = ColumnWidthAt(wa, wa.cellCol);
     const unsigned displayClass = (word >> 8) & 0x0F;
 
     if (displayClass == kClassDateTime) {
-        wa.formatWord = word & 0x0F0F;
+        wa.cell.formatWord = word & 0x0F0F;
         const unsigned template_ = word & 0x0F;
         if (template_ != 6 && template_ != 12) value -= 1.0;  // time formats keep the value
     } else if (displayClass >= kClassBar) {
-        wa.formatWord = 0;
+        wa.cell.formatWord = 0;
     }
-    wa.cellValue = value;
+    wa.cell.numberValue = value;
 
     const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
     EmitCell(wa, CellAlignment(attributes, ALIGN_RIGHT));
@@ -195,7 +197,7 @@ void ShowValue(WorkArea& wa, double& value) {
     } else if (displayClass == kClassBar) {
         WriteBar(wa, value, width);
     } else {
-        const uint32_t numberFlags = wa.formatWord + kDisplayReserve + (uint32_t{width} << 24);
+        const uint32_t numberFlags = wa.cell.formatWord + kDisplayReserve + (uint32_t{width} << 24);
         FormatNumber(wa.textScratch, kTextScratchSize, value, kDisplaySeparators, numberFlags);
         EmitText(wa, wa.textScratch);
     }
@@ -203,29 +205,29 @@ void ShowValue(WorkArea& wa, double& value) {
 }
 
 void ConvertInteger(WorkArea& wa) {
-    if (ReadCellFormat(wa) == 0) return;
-    wa.numberValue = static_cast<int16_t>(ReadWord(wa));
-    ShowValue(wa, wa.numberValue);
+    if (TakeCellFormat(wa) == 0) return;
+    wa.cell.numberValue = static_cast<int16_t>(ReadWord(wa));
+    ShowValue(wa, wa.cell.numberValue);
 }
 
 void ConvertNumber(WorkArea& wa) {
-    if (ReadCellFormat(wa) == 0) return;
+    if (TakeCellFormat(wa) == 0) return;
     // A body cut short shows 0, not the previous cell's value.
     uint8_t bytes[sizeof(double)] = {};
     ReadBytes(wa, bytes, sizeof bytes);
-    std::memcpy(&wa.numberValue, bytes, sizeof bytes);
-    ShowValue(wa, wa.numberValue);
+    std::memcpy(&wa.cell.numberValue, bytes, sizeof bytes);
+    ShowValue(wa, wa.cell.numberValue);
 }
 
 void ConvertBlank(WorkArea& wa) {
-    if (ReadCellFormat(wa) == 0) return;
+    if (TakeCellFormat(wa) == 0) return;
     const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
     SelectCellFont(wa, attributes);
     EmitCell(wa, CellAlignment(attributes, ALIGN_LEFT));
 }
 
 void ConvertLabel(WorkArea& wa) {
-    if (ReadCellFormat(wa) == 0) return;
+    if (TakeCellFormat(wa) == 0) return;
     const uint8_t prefix = ReadByte(wa);
     uint8_t alignment = ALIGN_LEFT;
     if (prefix == kPrefixRight) {

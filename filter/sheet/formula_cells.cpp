@@ -89,16 +89,16 @@ void RenderFormulaText(char* out, size_t capacity, const uint8_t* tokens, size_t
 }
 
 void ConvertFormulaCell(WorkArea& wa) {
-    if (ReadCellFormat(wa) == 0) {
+    if (TakeCellFormat(wa) == 0) {
         // A cell that writes nothing takes its string result with it.
         const Following following = ReadFollowingHeader(wa);
         if (following != Following::StringResult) ReturnToHeader(wa, following);
         return;
     }
     // A short body leaves the rest of the value 0, not the previous cell's.
-    uint8_t value[sizeof wa.numberValue] = {};
+    uint8_t value[sizeof wa.cell.numberValue] = {};
     ReadBytes(wa, value, sizeof value);
-    std::memcpy(&wa.numberValue, value, sizeof value);
+    std::memcpy(&wa.cell.numberValue, value, sizeof value);
     ReadWord(wa);
 
     if ((HostOptionWord() & OPT_FORMULA_MODE) != 0) {
@@ -111,21 +111,21 @@ void ConvertFormulaCell(WorkArea& wa) {
             m = wa.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.recRemaining)
                                                      : kFormulaDataLimit;
         ReadBytes(wa, wa.formulaBuffer, m);
-        wa.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
+        wa.cell.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
                                                reinterpret_cast<uint8_t*>(wa.textScratch), context);
-        if (wa.valueBlockLength != 0 && (wa.formatWord & kClassMask) == kTextClass) {
+        if (wa.cell.valueBlockLength != 0 && (wa.cell.formatWord & kClassMask) == kTextClass) {
             // A text-format cell shows its formula as text and carries none.
             RenderFormulaText(wa.textScratch, sizeof wa.textScratch, wa.formulaBuffer,
-                              wa.valueBlockLength);
-            wa.valueBlockLength = 0;
-            wa.cellFlags |= CF_TEXT_RESULT;
+                              wa.cell.valueBlockLength);
+            wa.cell.valueBlockLength = 0;
+            wa.cell.cellFlags |= CF_TEXT_RESULT;
         }
     }
 
     const uint16_t row = wa.cellRow, column = wa.cellCol, page = wa.cellPage;
     const Following following = ReadFollowingHeader(wa);
     if (following != Following::StringResult) {
-        ShowValue(wa, wa.numberValue);
+        ShowValue(wa, wa.cell.numberValue);
         ReturnToHeader(wa, following);
         return;
     }
@@ -140,7 +140,7 @@ void ConvertFormulaCell(WorkArea& wa) {
     wa.cellRow = row;
     wa.cellCol = column;
     wa.cellPage = page;
-    ShowValue(wa, wa.numberValue);
+    ShowValue(wa, wa.cell.numberValue);
 }
 
 }  // namespace vwks

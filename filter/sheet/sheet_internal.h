@@ -38,23 +38,32 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
     return wa.recType;
 }
 
-// As SeekToCursorRecord, for the cell's own conversion: a cell header the
-// cursor was set from is not read again either. The file goes past it, its
-// fields are restored and cellHeaderRead tells ReadCellFormat so.
-inline uint16_t SeekToCursorCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
-    if (cursor.placeKnown == 0) return SeekToCursorRecord(wa, cursor);
+// Goes to the cell record a column cursor stands on, for the cell's own
+// conversion, and establishes its cell header in cellRow, cellCol, cellPage
+// and wa.cell (format byte, inside the extent): restored from the cursor
+// when the cursor was set from the whole header, read otherwise. The file
+// is left past the header. A failed move gives opcode 0 with status nonzero.
+inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
+    if (cursor.placeKnown == 0) {
+        const uint16_t opcode = SeekToCursorRecord(wa, cursor);
+        if (wa.positionLost != 0) return 0;
+        uint8_t formatByte = 0;
+        wa.cell.inExtent = static_cast<uint8_t>(ReadCellHeader(wa, formatByte));
+        wa.cell.formatByte = formatByte;
+        return opcode;
+    }
     const int32_t headerBytes = !IsVersion2(wa) ? 5 : 4;  // format byte (version 1), place
     NoteFailure(wa);
     if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
     wa.cellCol = column;
     wa.cellPage = cursor.page;
     wa.cellRow = cursor.row;
-    wa.cellFormatByte = cursor.format;
-    wa.cellHeaderRead = 1;
+    wa.cell.formatByte = cursor.format;
+    wa.cell.inExtent = 1;
     return wa.recType;
 }
 
-// The cell record opcodes whose conversion begins with ReadCellFormat.
+// The cell record opcodes whose conversion begins with the cell header.
 inline bool CellHeaderReadFirst(uint16_t opcode) {
     return opcode == REC_BLANK || opcode == REC_INTEGER || opcode == REC_NUMBER ||
            opcode == REC_LABEL || opcode == REC_FORMULA;

@@ -162,12 +162,12 @@ void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
     // The text goes straight to its place in the record, ended by its 0.
     char* text = reinterpret_cast<char*>(data + kCellValueBlockAt + 11);
     const char* end =
-        FormatNumber(text, kNumberTextRoom, wa.cellValue, kNumberSeparators, kNumberBlockFlags);
+        FormatNumber(text, kNumberTextRoom, wa.cell.numberValue, kNumberSeparators, kNumberBlockFlags);
     const size_t n = static_cast<size_t>(end - text);
     data[kCellValueBlockAt] = TK_NUMBER;
-    std::memcpy(data + kCellValueBlockAt + 1, &wa.cellValue, sizeof wa.cellValue);
+    std::memcpy(data + kCellValueBlockAt + 1, &wa.cell.numberValue, sizeof wa.cell.numberValue);
     StoreField<uint16_t>(data, kCellValueBlockAt + 9, static_cast<uint16_t>(n));
-    wa.valueBlockLength = static_cast<uint16_t>(n + 11);
+    wa.cell.valueBlockLength = static_cast<uint16_t>(n + 11);
 }
 
 // The page name in host characters from offset 794, ended by a 0 character.
@@ -190,8 +190,8 @@ void StorePageName(WorkArea& wa, uint8_t* data) {
 
 void BeginTable(WorkArea& wa) {
     // Flags that the settings records left behind belong to no cell.
-    wa.cellFlags = 0;
-    wa.valueBlockLength = 0;
+    wa.cell.cellFlags = 0;
+    wa.cell.valueBlockLength = 0;
 
     const uint16_t border = UseLineStyle(wa, kBorderStyle);
     const uint16_t grid = UseLineStyle(wa, wa.gridLines != 0 ? kGridStyle : 0);
@@ -266,8 +266,8 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     if (wa.outCol > wa.lastCol || slot >= static_cast<uint32_t>(kMaxColumns) ||
         wa.columnSpans[slot] == 0) {
         wa.outCol = static_cast<uint16_t>(wa.outCol + 1);
-        wa.valueBlockLength = 0;
-        wa.cellFlags = 0;
+        wa.cell.valueBlockLength = 0;
+        wa.cell.cellFlags = 0;
         return;
     }
 
@@ -300,7 +300,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     if (bottom.own) flags |= kCellFlagBottom;
     if (right.own) flags |= kCellFlagRight;
 
-    const bool locked = wa.sheetProtected != 0 && (wa.cellFlags & CF_UNPROTECTED) == 0;
+    const bool locked = wa.sheetProtected != 0 && (wa.cell.cellFlags & CF_UNPROTECTED) == 0;
     data[0] = locked ? kCellKindProtected : kCellKind;
     data[kCellColumnAt] = static_cast<uint8_t>(slot);
     data[kCellSpanAt] = wa.columnSpans[slot];
@@ -309,17 +309,17 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
 
     // A formula's token stream stands in the formula buffer; a plain number
     // gets its number block here.
-    if (wa.valueBlockLength != 0) {
-        if (wa.valueBlockLength > kValueBlockRoom) wa.valueBlockLength = kValueBlockRoom;
-        std::memcpy(data + kCellValueBlockAt, wa.formulaBuffer, wa.valueBlockLength);
+    if (wa.cell.valueBlockLength != 0) {
+        if (wa.cell.valueBlockLength > kValueBlockRoom) wa.cell.valueBlockLength = kValueBlockRoom;
+        std::memcpy(data + kCellValueBlockAt, wa.formulaBuffer, wa.cell.valueBlockLength);
     }
-    if ((wa.cellFlags & CF_VALUE) != 0) {
+    if ((wa.cell.cellFlags & CF_VALUE) != 0) {
         flags |= kCellFlagValue;
-        std::memcpy(data + kCellValueAt, &wa.cellValue, sizeof wa.cellValue);
-        if (wa.valueBlockLength == 0) BuildNumberBlock(wa, data);
+        std::memcpy(data + kCellValueAt, &wa.cell.numberValue, sizeof wa.cell.numberValue);
+        if (wa.cell.valueBlockLength == 0) BuildNumberBlock(wa, data);
     }
-    StoreField<uint16_t>(data, kCellBlockLengthAt, wa.valueBlockLength);
-    StoreField<uint16_t>(data, kCellFormatAt, wa.formatWord);
+    StoreField<uint16_t>(data, kCellBlockLengthAt, wa.cell.valueBlockLength);
+    StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
 
     const uint32_t shading = (attributes & CELL_SHADING) >> CELL_SHADING_SHIFT;
     const uint32_t shadingColour = shading >> 2;
@@ -336,7 +336,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     wa.outCol = static_cast<uint16_t>(wa.outCol + wa.columnSpans[slot]);
     EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
 
-    if ((wa.cellFlags & CF_HIDDEN) != 0) {
+    if ((wa.cell.cellFlags & CF_HIDDEN) != 0) {
         wa.hiddenTextState = 0;
         OutputData()[0] = 0;
         EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
@@ -355,8 +355,8 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         }
     }
 
-    wa.valueBlockLength = 0;
-    wa.cellFlags = 0;
+    wa.cell.valueBlockLength = 0;
+    wa.cell.cellFlags = 0;
 }
 
 }  // namespace vwks

@@ -110,14 +110,13 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
 
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
-    const uint16_t opcode = SeekToCursorCell(wa, cursor, wa.walkCol);
+    const uint16_t opcode = EnterCell(wa, cursor, wa.walkCol);
     // The host failed the move: the column has no more cells.
     if (wa.positionLost != 0) {
         cursor = ColumnCursor{};
         return;
     }
     Dispatch(wa, kCellPassTable, opcode);
-    wa.cellHeaderRead = 0;
     NoteFailure(wa);
 
     if (wa.hiddenTextState == kHiddenTextOn) {
@@ -125,7 +124,7 @@ void ConvertCellAt(WorkArea& wa, uint32_t slot) {
         OutputData()[0] = kHiddenTextOff;
         EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
     }
-    wa.formatWord = 0;
+    wa.cell.formatWord = 0;
     // The positions after this one are written with the attribute cursors
     // the run set.
     if (AdvanceCursor(wa, cursor, wa.walkCol)) ReplanAttributesAfter(wa, slot);

@@ -142,7 +142,7 @@ TEST(ColumnTables, WindowStoresTheDefaultFormatAndLeavesCellFlags) {
     ASSERT_EQ(filter.OpenStatus(), 0);
     EXPECT_EQ(filter.Wa().defaultFormat, 0x0804);
     EXPECT_EQ(filter.Wa().defaultColumnWidth, 10);
-    EXPECT_EQ(filter.Wa().cellFlags, 0);
+    EXPECT_EQ(filter.Wa().cell.cellFlags, 0);
 }
 
 TEST(ColumnTables, HiddenColumnBitMaps) {

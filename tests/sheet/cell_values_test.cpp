@@ -34,15 +34,15 @@ TEST(FormatByte, MapsToTheHostFormatWord) {
     wa.defaultFormat = 0x1234;
     wa.cellCol = 0;
     for (const Row& row : rows) {
-        wa.cellFlags = 0xFFFF;
+        wa.cell.cellFlags = 0xFFFF;
         EXPECT_EQ(MapFormatByte(wa, row.formatByte), row.word) << std::hex << int(row.formatByte);
-        EXPECT_EQ(wa.cellFlags, row.flags) << std::hex << int(row.formatByte);
+        EXPECT_EQ(wa.cell.cellFlags, row.flags) << std::hex << int(row.formatByte);
     }
     // A hidden column hides whatever the format.
     wa.hiddenColumns[1] = 1;
     wa.cellCol = 1;
     EXPECT_EQ(MapFormatByte(wa, 0x02), 0x8202);
-    EXPECT_EQ(wa.cellFlags, U | CF_HIDDEN);
+    EXPECT_EQ(wa.cell.cellFlags, U | CF_HIDDEN);
 }
 
 TEST(Numbers, FixedTextAndTheGeneralNumberBlock) {

@@ -348,9 +348,9 @@ TEST(Cells, FormulaBlockSurvivesALineStyleDefinition) {
     wa.currentStyle.edgeLines = 0x02;  // needs the double line, not yet sent
     wa.lineStylesSent = 0;
     for (uint8_t i = 0; i < 25; ++i) wa.formulaBuffer[i] = static_cast<uint8_t>(i + 1);
-    wa.valueBlockLength = 25;
-    wa.cellFlags = CF_VALUE;
-    wa.cellValue = 3.0;
+    wa.cell.valueBlockLength = 25;
+    wa.cell.cellFlags = CF_VALUE;
+    wa.cell.numberValue = 3.0;
     const size_t before = filter.Host().Records().size();
     EmitCell(wa, ALIGN_RIGHT);
 
@@ -367,8 +367,8 @@ TEST(Cells, FormulaBlockSurvivesALineStyleDefinition) {
         // Only the line-style fields are set; the formula bytes are not there.
         for (size_t at = 9; at < 32; ++at) EXPECT_EQ(def.data[at], 0) << at;
     }
-    EXPECT_EQ(wa.valueBlockLength, 0);
-    EXPECT_EQ(wa.cellFlags, 0);
+    EXPECT_EQ(wa.cell.valueBlockLength, 0);
+    EXPECT_EQ(wa.cell.cellFlags, 0);
 }
 
 TEST(Cells, Version2SheetWithoutStyles) {
