@@ -25,6 +25,7 @@ constexpr const char* PRINT_RANGE_NAME = "<Print Range>";
 constexpr size_t MAX_HEADER_FOOTER = 255;  // characters the workbook keeps
 constexpr size_t MAX_BREAKS = 1023;        // row breaks a worksheet keeps
 constexpr size_t CELLS_NAMED = 12;         // cells a warning line names
+constexpr uint64_t MAX_COMMENT_ROW_SUM = uint64_t{1} << 22;  // rows the writer adds up to place comments
 constexpr uint16_t LETTER_WIDTH = 10200, LETTER_HEIGHT = 13200;
 constexpr uint8_t PAPER_LETTER = 1;
 
@@ -278,12 +279,9 @@ public:
         const lxw_row_t sheetRow = static_cast<lxw_row_t>(doc.originRow + row.index);
         bounds_.rowCount = std::max<int64_t>(bounds_.rowCount, static_cast<int64_t>(row.index) + 1);
         // Every row carries its height, so that a reader sees it on the row;
-        // the first row's height is also the sheet's default, for the rows
-        // past the table.
-        if (!s.defaultHeight) {
-            s.defaultHeight = row.height;
-            worksheet_set_default_row(s.worksheet, PointsOf(row.height), LXW_FALSE);
-        }
+        // the first row's height becomes the sheet's default at the end.
+        if (!s.defaultHeight) s.defaultHeight = row.height;
+        if (PointsOf(row.height) == LXW_DEF_ROW_HEIGHT) s.rowAtLibraryHeight = true;
         Check(worksheet_set_row(s.worksheet, sheetRow, PointsOf(row.height), nullptr));
         if (row.breakBefore && sheetRow > 0) s.breaks.push_back(sheetRow);
 
@@ -344,6 +342,8 @@ private:
         std::vector<lxw_row_t> breaks;
         bool protectedCells = false;
         std::optional<uint16_t> defaultHeight;  // host units, from the first row
+        bool rowAtLibraryHeight = false;        // a row the writer leaves without its height
+        uint64_t commentRowSum = 0;             // the rows of the comments, added up
         uint16_t firstCol = 0;                  // sheet column of the table's first
         std::vector<SheetColumn> columns;
     };
@@ -684,6 +684,7 @@ private:
         std::string comment = "=" + cell.formula.text;
         if (!cell.formula.complete) comment += "\n(not decoded: " + cell.formula.error + ")";
         Check(worksheet_write_comment(s.worksheet, r, c, comment.c_str()));
+        s.commentRowSum += r;
     }
 
     void PageSetup(const Document& doc, Sheet& s) {
@@ -705,6 +706,7 @@ private:
         if (doc.page.top) top = *doc.page.top / HOST_UNITS_PER_INCH;
         if (doc.page.bottom) bottom = *doc.page.bottom / HOST_UNITS_PER_INCH;
         worksheet_set_margins(ws, left, right, top, bottom);
+        DefaultRowHeight(s);
         SetHeaderFooter(s, doc.header, true);
         SetHeaderFooter(s, doc.footer, false);
 
@@ -723,6 +725,19 @@ private:
             Check(worksheet_set_h_pagebreaks(ws, breaks.data()));
         }
         if (s.protectedCells) worksheet_protect(ws, nullptr, nullptr);
+    }
+
+    // The first row's height as the sheet's default, for the rows past the
+    // table. The writer gives no height to a row of its own default height
+    // (15 points), which would then take this one: not where such a row was
+    // written. A default of its own also makes the writer place each comment
+    // by adding up the heights of every row above it; past a bound on that
+    // work (a sheet of many thousand comments) the rows past the table keep
+    // the writer's default, while every row of the table still carries its
+    // own height.
+    void DefaultRowHeight(const Sheet& s) {
+        if (!s.defaultHeight || s.rowAtLibraryHeight || s.commentRowSum > MAX_COMMENT_ROW_SUM) return;
+        worksheet_set_default_row(s.worksheet, PointsOf(*s.defaultHeight), LXW_FALSE);
     }
 
     void SetHeaderFooter(Sheet& s, const HeaderFooter& hf, bool header) {

@@ -250,6 +250,8 @@ def test_v1_layout_and_page_setup(v1):
         pixels = round(column["width"] * 96 / 1200)
         assert ws.column_dimensions[column["letter"]].width == pytest.approx(pixels / 7, abs=0.01)
     assert row_height(ws, 1) == pytest.approx(216 * 72 / 1200)
+    # The first row's height is the sheet's default, for the rows past the table.
+    assert float(ws.sheet_format.defaultRowHeight) == pytest.approx(216 * 72 / 1200)
     assert ws.sheet_view.showGridLines is not False
     assert ws.page_setup.orientation == "landscape"
     margins = v1.doc["page_setup"]["margins"]
