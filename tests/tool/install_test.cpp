@@ -92,44 +92,60 @@ TEST(Install, AProgramOfItsOwnReadsAWorksheetThroughTheInstalledLibrary) {
     ProgramResult install = RunProgram({VWKS_CMAKE_COMMAND, "--install", VWKS_BINARY_DIR, "--prefix", prefix});
     ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
 
-    const std::string project = dir / "reader";
-    std::filesystem::create_directories(project);
-    WriteFile(project + "/CMakeLists.txt",
-              "cmake_minimum_required(VERSION 3.25)\n"
-              "project(outside_reader LANGUAGES CXX)\n"
-              "set(CMAKE_CXX_STANDARD 20)\n"
-              "find_package(vwks 0.1 REQUIRED)\n"
-              "add_executable(outside_reader main.cpp)\n"
-              "target_link_libraries(outside_reader PRIVATE vwks::vwks)\n");
-    WriteFile(project + "/main.cpp",
-              "#include <iostream>\n#include <vwks/vwks.h>\n"
-              "int main(int argc, char** argv) {\n"
-              "  try {\n"
-              "    vwks::Book book = vwks::Read(argv[1]);\n"
-              "    std::cout << book.pages[0].FindCell(\"A1\")->text << \"\\n\";\n"
-              "    vwks::Write(book, {.format = vwks::OutputFormat::Csv}, std::cout);\n"
-              "    vwks::Read(argv[0]);\n"
-              "  } catch (const vwks::Error& e) {\n"
-              "    std::cout << e.Code() << \" \" << e.what() << \"\\n\";\n"
-              "  }\n"
-              "}\n");
-    const std::string build = dir / "build";
-    std::vector<std::string> configureArgs = {VWKS_CMAKE_COMMAND, "-S", project, "-B", build,
-                                              "-DCMAKE_PREFIX_PATH=" + prefix};
+    // The same program found through the CMake package and through pkg-config.
+    const struct {
+        const char* name;
+        const char* findAndLink;
+    } ways[] = {
+        {"cmake", "find_package(vwks 0.1 REQUIRED)\n"
+                  "add_executable(outside_reader main.cpp)\n"
+                  "target_link_libraries(outside_reader PRIVATE vwks::vwks)\n"},
+        {"pkg-config", "find_package(PkgConfig REQUIRED)\n"
+                       "pkg_check_modules(VWKS REQUIRED IMPORTED_TARGET vwks)\n"
+                       "add_executable(outside_reader main.cpp)\n"
+                       "target_link_libraries(outside_reader PRIVATE PkgConfig::VWKS)\n"
+                       "set_target_properties(outside_reader PROPERTIES BUILD_RPATH ${VWKS_LIBDIR})\n"},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string project = dir / (std::string("reader-") + way.name);
+        std::filesystem::create_directories(project);
+        WriteFile(project + "/CMakeLists.txt",
+                  std::string("cmake_minimum_required(VERSION 3.25)\n"
+                              "project(outside_reader LANGUAGES CXX)\n"
+                              "set(CMAKE_CXX_STANDARD 20)\n") +
+                      way.findAndLink);
+        WriteFile(project + "/main.cpp",
+                  "#include <iostream>\n#include <vwks/vwks.h>\n"
+                  "int main(int argc, char** argv) {\n"
+                  "  try {\n"
+                  "    vwks::Book book = vwks::Read(argv[1]);\n"
+                  "    std::cout << book.pages[0].FindCell(\"A1\")->text << \"\\n\";\n"
+                  "    vwks::Write(book, {.format = vwks::OutputFormat::Csv}, std::cout);\n"
+                  "    vwks::Read(argv[0]);\n"
+                  "  } catch (const vwks::Error& e) {\n"
+                  "    std::cout << e.Code() << \" \" << e.what() << \"\\n\";\n"
+                  "  }\n"
+                  "}\n");
+        const std::string build = project + "/build";
+        std::vector<std::string> configureArgs = {VWKS_CMAKE_COMMAND, "-S", project, "-B", build};
+        if (std::string(way.name) == "cmake") configureArgs.push_back("-DCMAKE_PREFIX_PATH=" + prefix);
 #if defined(__SANITIZE_ADDRESS__)
-    configureArgs.push_back("-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined");
-    configureArgs.push_back("-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined");
+        configureArgs.push_back("-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined");
+        configureArgs.push_back("-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined");
 #endif
-    ProgramResult configure = RunProgram(configureArgs);
-    ASSERT_EQ(configure.exitCode, 0) << configure.out << configure.err;
-    ProgramResult compiled = RunProgram({VWKS_CMAKE_COMMAND, "--build", build});
-    ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
-    // The installed library loads the filter installed beside it.
-    ProgramResult ran = RunProgram({build + "/outside_reader", std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks"});
-    EXPECT_EQ(ran.exitCode, 0) << ran.err;
-    EXPECT_EQ(ran.out.substr(0, ran.out.find('\n')), "Office supplies, first quarter");
-    EXPECT_NE(ran.out.find("Paper,"), std::string::npos) << ran.out;
-    EXPECT_NE(ran.out.find("4 not a worksheet of either version"), std::string::npos) << ran.out;
+        ProgramResult configure = RunProgram(configureArgs, {"PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig"});
+        ASSERT_EQ(configure.exitCode, 0) << configure.out << configure.err;
+        ProgramResult compiled = RunProgram({VWKS_CMAKE_COMMAND, "--build", build});
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.out << compiled.err;
+        // The installed library loads the filter installed beside it.
+        ProgramResult ran =
+            RunProgram({build + "/outside_reader", std::string(VWKS_SOURCE_DIR) + "/examples/sample-v1.wks"});
+        EXPECT_EQ(ran.exitCode, 0) << ran.err;
+        EXPECT_EQ(ran.out.substr(0, ran.out.find('\n')), "Office supplies, first quarter");
+        EXPECT_NE(ran.out.find("Paper,"), std::string::npos) << ran.out;
+        EXPECT_NE(ran.out.find("4 not a worksheet of either version"), std::string::npos) << ran.out;
+    }
 }
 
 TEST(Install, InstallsTheManualPageTheBashCompletionAndTheDocumentsTheHelpNames) {
