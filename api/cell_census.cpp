@@ -13,9 +13,7 @@ namespace {
 // Record opcodes the census reads. Cells are known by all 16 bits, as the
 // filter's cell pass knows them; the records of the named-range table and
 // the end record by their low byte, as its dispatch tables compare them.
-constexpr uint16_t REC_BLANK = 0x0C;
-constexpr uint16_t REC_INTEGER = 0x0D;
-constexpr uint16_t REC_NUMBER = 0x0E;
+constexpr uint16_t REC_BLANK = 0x0C;  // the cells: blank, integer (0x0D), number (0x0E), label, formula
 constexpr uint16_t REC_LABEL = 0x0F;
 constexpr uint16_t REC_FORMULA = 0x10;
 constexpr uint16_t REC_FORMULA_STRING = 0x33;
