@@ -186,6 +186,17 @@ Identity IdentifyFile(const std::string& path, const IdentifyOptions& options) {
         status = conversion.Open();
     }
     const std::vector<host::NamedRange> ranges = conversion.NamedRanges();
+    // A file the open accepts is damaged only where the conversion's own
+    // reads fail: it reads more than the header pass (a version-1 sheet to
+    // its end record) and less than the walk (a version-2 sheet no further
+    // than the last page of its extent). The sheet body is run through the
+    // filter with every record dropped, so the verdict is the conversion's.
+    bool noRange = false;
+    uint16_t runStatus = 0;
+    if (status == 0) {
+        noRange = ranges.empty() || ranges.front().ranges.empty() || !conversion.MarkRange(0);
+        if (!noRange) runStatus = conversion.Run();
+    }
     conversion.Close();
     for (size_t i = 0; i < ranges.size(); ++i) {
         if (ranges[i].ranges.empty()) continue;
@@ -232,19 +243,35 @@ Identity IdentifyFile(const std::string& path, const IdentifyOptions& options) {
             id.verdict = Verdict::Damaged;
             break;
     }
-    if (!walked && (id.verdict == Verdict::Worksheet || id.verdict == Verdict::Protected)) {
+    if (id.verdict == Verdict::Worksheet && noRange) {
         id.damaged = true;
-        if (id.verdict == Verdict::Worksheet) {
-            id.verdict = Verdict::Damaged;
-            id.hostStatus = host::HOST_READ_PAST_END;
+        id.verdict = Verdict::Damaged;
+        id.message = "damaged: the worksheet publishes no range to convert";
+        return id;
+    }
+    if (id.verdict == Verdict::Worksheet && runStatus != 0) {
+        id.hostStatus = runStatus;
+        if (runStatus == host::HOST_OUT_OF_MEMORY) {
+            id.verdict = Verdict::NoMemory;
+            id.message = "out of memory";
+            return id;
+        }
+        id.damaged = true;
+        id.verdict = Verdict::Damaged;
+        if (runStatus == STATUS_BAD_FORMAT) {
+            id.message = "damaged: the filter refused the file (status 0x8202)";
+            return id;
         }
     }
+    // The open stopped before a protected file's body: the walk tells whether that is whole.
+    if (!walked && id.verdict == Verdict::Protected) id.damaged = true;
     if (id.verdict == Verdict::Damaged) {
         const char* what = id.hostStatus == host::HOST_READ_PAST_END   ? ": a read past the end of the file"
                            : id.hostStatus == host::HOST_SEEK_OUTSIDE  ? ": a move outside the file"
                            : id.hostStatus == host::HOST_INJECTED_READ ? ": a read that failed"
-                                                                       : "";
-        id.message = "damaged or truncated (host read status " + Hex(id.hostStatus) + what + ")";
+                                                                       : nullptr;
+        id.message = what != nullptr ? "damaged or truncated (host read status " + Hex(id.hostStatus) + what + ")"
+                                     : "damaged: the conversion ended with status " + Hex(id.hostStatus);
     }
     return id;
 }

@@ -1,8 +1,10 @@
 // What a file is, without converting it: its version and format id, whether
 // it is password-protected, its pages and their names, its extent, how many
 // named ranges and cell records it holds, and whether it is damaged. One
-// pass over the record headers and the filter's open (its header pass and
-// named-range table), nothing more.
+// pass over the record headers, the filter's open (its header pass and
+// named-range table) and, for a file it accepts, the filter's run over the
+// sheet body with every record dropped, so that a file is damaged exactly
+// when its conversion would be. No document is built.
 #pragma once
 
 #include <cstdint>

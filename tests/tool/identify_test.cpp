@@ -70,7 +70,7 @@ TEST_F(Identify, JsonTellsEachFilesVersionPagesExtentCountsAndDamage) {
          {{"version", 1}, {"protected", true}, {"named_ranges", 1}, {"cell_records", 1}, {"damaged", false},
           {"host_status", "0x822A"}, {"exit_code", 6}, {"message", "the worksheet is password-protected"}}},
         {dir_ / "cut.wks",
-         {{"version", 1}, {"protected", false}, {"damaged", true}, {"host_status", "0x2001"}, {"exit_code", 7},
+         {{"version", 1}, {"protected", false}, {"damaged", true}, {"host_status", "0x2007"}, {"exit_code", 7},
           {"extent", "A1:D4"}, {"cell_records", 2}}},
         {dir_ / "junk.bin",
          {{"version", nullptr}, {"format_id", nullptr}, {"damaged", false}, {"exit_code", 4},
@@ -103,7 +103,7 @@ TEST_F(Identify, OneLineOfTextPerFileAndTheExitCodeOfAConversion) {
          "version 2 worksheet (format id 838), 2 pages (1 \"Alpha\", 2 \"Beta\"), extent A1:C2, 1 named range, "
          "4 cell records"},
         {dir_ / "locked", 6, "version 1 worksheet (format id 836), password-protected, extent A1:B2"},
-        {dir_ / "cut.wks", 7, "damaged or truncated (host read status 0x2001: a read past the end of the file)"},
+        {dir_ / "cut.wks", 7, "damaged or truncated (host read status 0x2007: a move outside the file)"},
         {dir_ / "junk.bin", 4, "not a worksheet of either version"},
         {dir_ / "missing.wks", 3, "cannot read: No such file or directory"},
     };
@@ -114,6 +114,42 @@ TEST_F(Identify, OneLineOfTextPerFileAndTheExitCodeOfAConversion) {
         EXPECT_EQ(r.out.rfind(c.path + ": ", 0), 0u) << r.out;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    }
+}
+
+// A file is damaged for identify exactly when its conversion fails on it:
+// the run over the sheet body decides, not the walk over the record heads,
+// which meets the end of the file in places the conversion never reads.
+TEST_F(Identify, ExitCodeIsThatOfTheConversionAtTheFilesEnd) {
+    Bytes noEnd = TwoPages();
+    noEnd.resize(noEnd.size() - 4);  // a version-2 sheet read no further than its last page
+    Worksheet v1(1);
+    v1.Bof().ActiveRange({0, 0}, {1, 0}).Number({0, 0}, 1).Number({1, 0}, 2).Eof();
+    const Bytes whole = v1.Build();
+    struct Case {
+        std::string name;
+        size_t cut;  // bytes dropped from the end
+        const Bytes& bytes;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"v2-no-end", 0, noEnd, 0},   {"v1-whole", 0, whole, 0},   {"v1-half-end", 2, whole, 0},
+        {"v1-no-end", 4, whole, 7},   {"v1-cut-cell", 6, whole, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ / c.name;
+        WriteFile(path, std::string(c.bytes.begin(), c.bytes.end() - static_cast<std::ptrdiff_t>(c.cut)));
+        const ProgramResult converted = Vwks({"convert", path, "--to", "csv"});
+        const ProgramResult looked = Vwks({"identify", "--json", path});
+        EXPECT_EQ(converted.exitCode, c.code) << converted.err;
+        EXPECT_EQ(looked.exitCode, c.code) << looked.out;
+        const nlohmann::json got = nlohmann::json::parse(looked.out);
+        EXPECT_EQ(got["exit_code"], c.code);
+        EXPECT_EQ(got["damaged"], c.code == 7);
+        if (c.code != 0) {
+            EXPECT_EQ(converted.err, "vwks: " + path + ": " + got["message"].get<std::string>() + "\n");
+        }
     }
 }
 
