@@ -140,7 +140,7 @@ TEST_F(Identify, ExitCodeIsThatOfTheConversionAtTheFilesEnd) {
         SCOPED_TRACE(c.name);
         const std::string path = dir_ / c.name;
         WriteFile(path, std::string(c.bytes.begin(), c.bytes.end() - static_cast<std::ptrdiff_t>(c.cut)));
-        const ProgramResult converted = Vwks({"convert", path, "--to", "csv"});
+        const ProgramResult converted = Vwks({"convert", path, "--to", "text"});
         const ProgramResult looked = Vwks({"identify", "--json", path});
         EXPECT_EQ(converted.exitCode, c.code) << converted.err;
         EXPECT_EQ(looked.exitCode, c.code) << looked.out;
