@@ -61,7 +61,7 @@ private:
 template <size_t size>
 uint16_t Conversion::ReadInput(void* out) {
     ++counts_.reads;
-    if (inputBytes_ != nullptr && readFault_.nth == 0) {
+    if (inputBytes_ != nullptr && readFault_.nth == 0) [[likely]] {
         // A negative position is far past the end as an unsigned one.
         const auto position = static_cast<uint64_t>(position_);
         if (position > inputSize_ || size > inputSize_ - position) return HOST_READ_PAST_END;
@@ -69,6 +69,12 @@ uint16_t Conversion::ReadInput(void* out) {
         position_ += static_cast<int64_t>(size);
         return 0;
     }
+    return ReadInputSlowly<size>(out);
+}
+
+// A read with a fault set, or through the file's descriptor.
+template <size_t size>
+[[gnu::noinline]] uint16_t Conversion::ReadInputSlowly(void* out) {
     if (readFault_.Hits(counts_.reads)) return HOST_INJECTED_READ;
     if (!input_) return HOST_NO_INPUT;
     if (position_ < 0) return HOST_READ_PAST_END;

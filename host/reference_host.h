@@ -238,6 +238,8 @@ private:
     void Violation(std::string text);
     template <size_t size>
     uint16_t ReadInput(void* out);
+    template <size_t size>
+    uint16_t ReadInputSlowly(void* out);
     uint8_t* Data() { return outputData_.data() + kGuard; }
     void CheckWrite(uint16_t subkind, uint16_t length, uint16_t count);
     void CheckAfterOpen();
