@@ -247,8 +247,9 @@ def main(argv=None):
             finished = as_completed(list(futures), with_results=True, raise_errors=False)
             for batch in finished.batches():
                 for future, record in batch:
-                    if isinstance(record, BaseException):  # its worker died, or the package is missing there
-                        failure = record
+                    if not isinstance(record, dict):  # its worker died, or the package is missing there
+                        # A failed task gives its exception, or (type, exception, traceback).
+                        failure = record[1] if isinstance(record, tuple) and len(record) == 3 else record
                         record = skipped(args.in_dir, futures[future], "")
                         record.update(status="failed", exit_code=1, message="the conversion did not finish: %s: %s"
                                       % (type(failure).__name__, failure))

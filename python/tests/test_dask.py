@@ -136,6 +136,22 @@ def test_a_running_scheduler_takes_the_work(tmp_path, archive):
         run_tool("convert", archive / "generated" / "styles.wks", "--to", "csv", "--page", "2").stdout
 
 
+def test_a_task_that_fails_on_its_worker_is_a_failed_file(tmp_path, archive):
+    from distributed import LocalCluster
+
+    no_package = tmp_path / "no_package.py"  # run in the worker at its start: vwks cannot be imported there
+    no_package.write_text("import sys\nsys.modules['vwks'] = None\n")
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                      dashboard_address="127.0.0.1:0", preload=[str(no_package)]) as cluster:
+        done = run_script(archive, tmp_path / "out", "--scheduler", cluster.scheduler_address)
+    assert done.returncode == 1, done.stderr
+    records = manifest(tmp_path / "out.jsonl")
+    assert len(records) == len([p for p in archive.rglob("*") if p.is_file()])
+    failed = [r for r in records.values() if r["status"] == "failed"]
+    assert len(failed) == len(records)
+    assert all(r["exit_code"] == 1 and "did not finish: ModuleNotFoundError" in r["message"] for r in failed)
+
+
 def certificates(folder):
     """A CA of its own and one certificate it signed for every peer on 127.0.0.1."""
     def openssl(*args):
