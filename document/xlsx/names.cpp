@@ -10,9 +10,31 @@ namespace {
 
 constexpr size_t MAX_DEFINED_NAME = 255;
 
+// A name as the workbook compares names: without case, for the letters a
+// page name can hold beyond ASCII as well (the Latin-1 and Greek capitals
+// of the worksheet's code pages), so that "KÖLN" after "Köln" is taken.
 std::string Folded(const std::string& s) {
     std::string out = s;
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c < 0x80) {
+            out[i] = static_cast<char>(std::tolower(c));
+            continue;
+        }
+        if (i + 1 >= out.size()) break;
+        const unsigned char next = static_cast<unsigned char>(out[i + 1]);
+        const unsigned cp = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+        const bool latin = c == 0xC3 && cp >= 0xC0 && cp <= 0xDE && cp != 0xD7;
+        const bool greek = c == 0xCE && cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2;
+        if (latin || greek) {
+            // The small letter lies 0x20 further on; for Greek past U+039F
+            // that crosses into the next lead byte.
+            const unsigned small = cp + 0x20;
+            out[i] = static_cast<char>(0xC0 | (small >> 6));
+            out[i + 1] = static_cast<char>(0x80 | (small & 0x3F));
+        }
+        ++i;
+    }
     return out;
 }
 

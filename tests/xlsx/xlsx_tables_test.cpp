@@ -126,6 +126,12 @@ TEST(XlsxNames, SheetNamesAreValidAndUnique) {
         {"Page 10", 9, "Page 10"},
         {"Page 10", 10, "Page 10 (2)"},  // a page before named itself "Page 10"
         {"Umsätze Köln", 11, "Umsätze Köln"},
+        {"UMSÄTZE KÖLN", 12, "Page 12"},  // the same name to the workbook
+        {"ΣΥΝΟΛΟ", 13, "ΣΥΝΟΛΟ"},
+        {"σΥΝΟΛΟ", 14, "Page 14"},
+        {"Ø", 15, "Ø"},
+        {"×", 16, "×"},  // a sign, not a letter: no small form
+        {"÷", 17, "÷"},
     };
     for (const Case& c : cases) EXPECT_EQ(namer.Name(c.given, c.page), c.name) << c.given;
     EXPECT_FALSE(IsValidSheetName(std::string(32, 'x')));
@@ -143,6 +149,8 @@ TEST(XlsxNames, DefinedNamesAreValidAndUnique) {
         {"A B", "A_B"},
         {"costs", "costs_2"},  // the same name, whatever the case
         {"net.total", "net.total"},
+        {"köln", "köln"},
+        {"KÖLN", "KÖLN_2"},
     };
     for (const auto& [given, expected] : cases) {
         EXPECT_EQ(namer.Name(given), expected) << given;
