@@ -122,16 +122,31 @@ bool NotOlder(const struct stat& output, const struct stat& input) {
     return output.st_mtim.tv_nsec >= input.st_mtim.tv_nsec;
 }
 
-// The output of a finished job exists and is not older than its input.
-bool UpToDate(const Job& job) {
-    struct stat in {}, out {};
-    if (job.output.empty() || stat(job.input.c_str(), &in) != 0 || stat(job.output.c_str(), &out) != 0) return false;
-    return S_ISREG(out.st_mode) && NotOlder(out, in);
+// The outputs of a finished job exist and are not older than its input:
+// its output file, or else (a job that writes a file a page, named after
+// the pages) the files the manifest of an earlier run names for it, every
+// one. Returns the outputs found; none when the job is to run.
+std::vector<std::string> UpToDate(const Job& job, const PriorOutputs& prior) {
+    struct stat in {};
+    if (job.output.empty() || stat(job.input.c_str(), &in) != 0) return {};
+    auto fresh = [&in](const std::string& path) {
+        struct stat out {};
+        return stat(path.c_str(), &out) == 0 && S_ISREG(out.st_mode) && NotOlder(out, in);
+    };
+    if (fresh(job.output)) return {job.output};
+    if (!job.filePerPage) return {};
+    const auto found = prior.find(PriorKey(job.root, job.name.empty() ? job.input : job.name));
+    if (found == prior.end() || found->second.empty()) return {};
+    for (const std::string& path : found->second) {
+        if (!fresh(path)) return {};
+    }
+    return found->second;
 }
 
 // One job, in its worker: its checks, its work and its output file, and the
 // record of what happened.
-Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, bool directStdout) {
+Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, const PriorOutputs& prior,
+              bool directStdout) {
     const Clock::time_point start = Clock::now();
     const bool manifest = !options.manifest.empty();
     Result r;
@@ -162,11 +177,14 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
             return finish();
         }
     }
-    if (options.skipExisting && UpToDate(job)) {
-        rec.status = JobStatus::Skipped;
-        rec.message = kUpToDate;
-        addOutput(job.output);
-        return finish();
+    if (options.skipExisting) {
+        const std::vector<std::string> existing = UpToDate(job, prior);
+        if (!existing.empty()) {
+            rec.status = JobStatus::Skipped;
+            rec.message = kUpToDate;
+            for (const std::string& path : existing) addOutput(path);
+            return finish();
+        }
     }
 
     // A job that writes a file a page opens its files itself.
@@ -334,6 +352,10 @@ std::string FailureLine(const std::string& input, const std::string& message) {
 int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptions& options) {
     const Clock::time_point start = Clock::now();
     ManifestWriter manifest;
+    // What an earlier run wrote for each input, for the files a page that
+    // --skip-existing cannot find by the output's name.
+    PriorOutputs prior;
+    if (options.skipExisting && !options.manifest.empty()) prior = ReadPriorOutputs(options.manifest);
     if (!options.manifest.empty()) {
         if (auto error = manifest.Open(options.manifest)) {
             std::fputs(FailureLine(options.manifest, "cannot write the manifest: " + *error).c_str(), stderr);
@@ -433,7 +455,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
         jobs.size(), options.workers,
         [&](size_t index) {
             try {
-                return Encode(RunJob(jobs[index], work, options, directStdout));
+                return Encode(RunJob(jobs[index], work, options, prior, directStdout));
             } catch (const std::bad_alloc&) {
                 // Memory refused outside the work itself (the manifest's
                 // digests, the record): the job fails as any other would.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "host/sha256.h"
 #include "api/output_file.h"
@@ -87,6 +88,23 @@ std::optional<FileDigest> DigestFile(const std::string& path) {
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) digest = DigestDescriptor(fd);
     close(fd);
     return digest;
+}
+
+std::string PriorKey(const std::string& root, const std::string& input) { return root + '\0' + input; }
+
+PriorOutputs ReadPriorOutputs(const std::string& path) {
+    PriorOutputs prior;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object() || !j.contains("input") || !j["input"].is_string()) continue;
+        const JobRecord r = RecordFromJson(j);
+        std::vector<std::string>& outputs = prior[PriorKey(r.root, r.input)];
+        outputs.clear();
+        if (r.status == JobStatus::Failed) continue;
+        for (const OutputRecord& o : r.outputs) outputs.push_back(o.path);
+    }
+    return prior;
 }
 
 ManifestWriter::~ManifestWriter() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,15 @@ JobRecord RecordFromJson(const nlohmann::json& json);
 std::optional<FileDigest> DigestFile(const std::string& path);
 // The digest of an open file, read from its start (its offset is not moved).
 std::optional<FileDigest> DigestDescriptor(int fd);
+
+// The outputs each input of an earlier run's manifest had, by root and
+// input: the latest record of an input wins; a record that is not
+// converted or skipped (a failure) leaves it with none. Lines that do not
+// read as records (the half-written last line of a killed run) are passed
+// over; a missing manifest has none.
+using PriorOutputs = std::unordered_map<std::string, std::vector<std::string>>;
+PriorOutputs ReadPriorOutputs(const std::string& path);
+std::string PriorKey(const std::string& root, const std::string& input);
 
 // Appends records to a manifest file, one line each, with one write call.
 class ManifestWriter {

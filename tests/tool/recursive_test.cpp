@@ -201,6 +201,42 @@ TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
     EXPECT_NE(third.err.find("vwks: 0 converted, 0 failed, 10 skipped, 0 warnings, "), std::string::npos) << third.err;
 }
 
+// A worksheet of several pages writes a CSV file a page, named after its
+// pages: a resumed run finds them through the manifest's record.
+TEST(Recursive, SkipExistingFindsTheFilesAPageOfAnEarlierRunInItsManifest) {
+    ScratchDir dir;
+    Worksheet pages(2);
+    pages.Bof().ActiveRange({0, 0, 0}, {1, 1, 1});
+    pages.PageBegin(0).PageName("One").Number({0, 0, 0}, 1).PageEnd();
+    pages.PageBegin(1).PageName("Two").Number({0, 0, 1}, 2).PageEnd();
+    Put(dir / "in/book.wks", pages.Eof().Build());
+    Put(dir / "in/sheet.wks", Sheet(1));
+    const std::string manifest = dir / "m.jsonl";
+    const std::vector<std::string> run = {"convert", "-r", dir / "in", "--out-dir", dir / "out", "--to", "csv",
+                                          "--skip-existing", "--manifest", manifest};
+    ProgramResult first = Vwks(run);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.err.find("vwks: 2 converted, 0 failed, 0 skipped"), std::string::npos) << first.err;
+    ProgramResult second = Vwks(run);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.err.find("vwks: 0 converted, 0 failed, 2 skipped"), std::string::npos) << second.err;
+    const std::vector<nlohmann::json> records = Records(manifest);
+    ASSERT_EQ(records.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        const nlohmann::json& converted = records[i];
+        const nlohmann::json& skipped = records[converted["input"] == records[2]["input"] ? 2 : 3];
+        EXPECT_EQ(skipped["status"], "skipped");
+        EXPECT_EQ(skipped["outputs"], converted["outputs"]);  // the same files, with the same hashes
+        EXPECT_EQ(converted["outputs"].size(), converted["input"] == "book.wks" ? 2u : 1u);
+    }
+
+    // A page file gone, or older than its input: the input converts again.
+    std::filesystem::remove(records[0]["input"] == "book.wks" ? records[0]["outputs"][1]["path"].get<std::string>()
+                                                              : records[1]["outputs"][1]["path"].get<std::string>());
+    ProgramResult third = Vwks(run);
+    EXPECT_NE(third.err.find("vwks: 1 converted, 0 failed, 1 skipped"), std::string::npos) << third.err;
+}
+
 // Runs the command with standard error on a terminal (a pseudo-terminal)
 // and returns what it showed there.
 std::string OnTerminal(const std::vector<std::string>& argv) {
