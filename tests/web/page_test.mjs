@@ -136,7 +136,8 @@ async function savedDigest(page) {
 async function compareEveryFormat(page, path, label) {
   for (const [format, ext] of FORMATS) {
     const shown = await convertAs(page, format);
-    const want = native(path, format, ext);
+    // The page always names its CSV page (1 unless changed).
+    const want = native(path, format, ext, 437, format === 'csv' ? ['--page', '1'] : []);
     if (want.code !== 0) {
       check(shown.state === 'failed' && shown.status.includes(`(exit code ${want.code},`) &&
             shown.status.includes(want.message),
