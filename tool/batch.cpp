@@ -70,9 +70,10 @@ std::optional<Result> Decode(const std::string& frame) {
     return r;
 }
 
-// A file in the temporary folder for a worker's text for standard output;
-// removed on a signal like an output's temporary file.
-std::unique_ptr<api::OutputFile> SpoolFile(uint64_t bound, std::string& path, std::string& error) {
+// A file in the temporary folder for a worker's text for standard output,
+// which the parent copies out and removes. It is scratch, not an output: it
+// is written through a plain descriptor, never synced or renamed.
+std::unique_ptr<doc::FdSink> SpoolFile(uint64_t bound, std::string& path, std::string& error) {
     const char* dir = std::getenv("TMPDIR");
     std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vwks-stdout-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -82,9 +83,8 @@ std::unique_ptr<api::OutputFile> SpoolFile(uint64_t bound, std::string& path, st
         error = std::strerror(errno);
         return nullptr;
     }
-    close(fd);
     path.assign(name.data());
-    return api::OutputFile::Open(path, bound, error);
+    return std::make_unique<doc::FdSink>(fd, true, bound);
 }
 
 // Copies a worker's text to standard output and removes its file; the
@@ -218,6 +218,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
     // it is written as the work runs; standard output, directly or through
     // a file the parent copies out in the order of the jobs.
     std::unique_ptr<api::OutputFile> file;
+    std::unique_ptr<doc::FdSink> spool;
     std::optional<Outcome> opening;
     std::string outputName = "standard output";
     if (!job.output.empty() && job.output != "-") {
@@ -232,7 +233,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         file = api::OutputFile::StandardOutput(options.maxOutput);
     } else {
         std::string error;
-        if (!(file = SpoolFile(options.maxOutput, r.outputFile, error)))
+        if (!(spool = SpoolFile(options.maxOutput, r.outputFile, error)))
             opening = Fail(EXIT_SEVERAL, "no temporary file for the output: " + error);
     }
 
@@ -240,7 +241,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
     if (opening) {
         o = *opening;
     } else {
-        doc::OutputSink& out = file->Sink();
+        doc::OutputSink& out = spool ? *spool : file->Sink();
         if (job.output.empty()) out.Write(job.banner);
         try {
             o = work(job, out);
@@ -251,12 +252,18 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
             o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
         }
         if (auto failure = SinkFailure(out, outputName)) o = *failure;
+        // The text for standard output, failed or not, goes to the parent
+        // (identify's line for a failure); only a spool that cannot be
+        // closed fails the job.
+        if (spool && !spool->Close() && o.code == EXIT_OK) {
+            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + r.outputFile + ": " + spool->Error());
+        }
         // An output file goes to the parent to be synced and renamed with
         // others; one that cannot be (written in place, or named) is
         // committed here. A failed conversion leaves no file; its text for
         // standard output, if any (identify's line), still goes out.
         std::string stageError;
-        if (o.code == EXIT_OK && !job.output.empty()) {
+        if (o.code == EXIT_OK && !job.output.empty() && file) {
             if (std::optional<int> fd = file->Stage(stageError)) {
                 r.stagedFd = *fd;
                 r.stagedTarget = file->Target();
@@ -272,14 +279,14 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         }
         if (!stageError.empty()) {
             o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + stageError);
-        } else if (!r.stagedTarget) {
+        } else if (!r.stagedTarget && file) {
             if (o.code == EXIT_OK) {
                 if (auto error = file->Commit()) o = Fail(EXIT_NOT_WRITABLE, "cannot write " + outputName + ": " + *error);
             } else if (job.output.empty()) {
                 file->Commit();  // what the failed job had to show; its failure stands
             }
         }
-        file->Discard();
+        if (file) file->Discard();
     }
     rec.exitCode = o.code;
     if (o.code != EXIT_OK) {
