@@ -74,9 +74,18 @@ def output_names(found, extension):
     return outputs, None
 
 
+def shown(text):
+    """A name as the command shows it: what is not UTF-8, each bad piece one replacement character."""
+    return text.encode("utf-8", "surrogateescape").decode("utf-8", "replace")
+
+
 def convert_one(root, relative, out_dir, output, to):
-    """One file, on a worker: its manifest record; output is relative to out_dir."""
+    """One file, on a worker: its manifest record; output is relative to
+    out_dir. The paths come as bytes: Dask's messages carry only UTF-8 texts,
+    and an old archive's names need not be."""
     import vwks
+
+    root, relative, out_dir, output = map(os.fsdecode, (root, relative, out_dir, output))
 
     started = time.perf_counter()
     path = os.path.join(root, relative)
@@ -125,7 +134,7 @@ def find_inputs(root, out_dir, unreadable):
 
     def folder(path, relative):
         try:
-            names = sorted(os.listdir(path))
+            names = sorted(os.listdir(path), key=os.fsencode)  # in the order of their bytes
         except OSError as e:
             unreadable.append("%s: cannot read the folder: %s" % (path, e.strerror))
             return
@@ -222,13 +231,14 @@ def main(argv=None):
         with open(manifest_path, "a", encoding="utf-8") as manifest:
             def note(record):
                 counts[record["status"]] += 1
-                line = json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n"
+                line = shown(json.dumps(record, ensure_ascii=False, separators=(",", ":")) + "\n")
                 manifest.write(line)
                 manifest.flush()
                 sys.stdout.write(line)
                 sys.stdout.flush()
                 if record["status"] == "failed":
-                    print("convert_with_dask: %s: %s" % (record["input"], record["message"]), file=sys.stderr)
+                    print("convert_with_dask: %s: %s" % (shown(record["input"]), shown(record["message"])),
+                          file=sys.stderr)
 
             # Workers get absolute paths; the manifest keeps the folders as given.
             root, out = os.path.abspath(args.in_dir), os.path.abspath(args.out_dir)
@@ -239,9 +249,10 @@ def main(argv=None):
                 else:
                     work.append(relative)
             # One task per file, submitted in one message.
-            submitted = client.map(convert_one, [root] * len(work), work, [out] * len(work),
-                                   [outputs[r] for r in work], [args.to] * len(work),
-                                   key=["convert-" + r for r in work], pure=False)
+            submitted = client.map(convert_one, [os.fsencode(root)] * len(work), list(map(os.fsencode, work)),
+                                   [os.fsencode(out)] * len(work), [os.fsencode(outputs[r]) for r in work],
+                                   [args.to] * len(work),
+                                   key=["convert-%d-%s" % (i, shown(r)) for i, r in enumerate(work)], pure=False)
             futures = dict(zip(submitted, work))
             # Results come back in batches as they finish, not one round trip each.
             finished = as_completed(list(futures), with_results=True, raise_errors=False)

@@ -25,6 +25,21 @@ vwks::ReadOptions OptionsOf(uint16_t codepage, std::optional<std::string> range,
     return options;
 }
 
+// A text that may hold a file name, as Python's os functions give names:
+// bytes that are not UTF-8 become lone surrogates, so that the name can be
+// opened again.
+py::str FileText(const std::string& text) {
+    PyObject* decoded = PyUnicode_DecodeFSDefaultAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+    if (decoded == nullptr) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::list FileTexts(const std::vector<std::string>& texts) {
+    py::list list;
+    for (const std::string& text : texts) list.append(FileText(text));
+    return list;
+}
+
 const char* AlignmentName(vwks::Alignment a) {
     switch (a) {
         case vwks::Alignment::Left: return "left";
@@ -138,7 +153,7 @@ py::tuple Grid(const vwks::Page& page, bool shown) {
 py::dict IdentityDict(const vwks::Identity& id) {
     auto orNone = [](const auto& v) { return v ? py::cast(*v) : py::object(py::none()); };
     py::dict d;
-    d["path"] = id.path;
+    d["path"] = FileText(id.path);
     d["bytes"] = id.bytes;
     d["version"] = orNone(id.version);
     d["format_id"] = orNone(id.formatId);
@@ -159,7 +174,7 @@ py::dict IdentityDict(const vwks::Identity& id) {
     char status[8];
     std::snprintf(status, sizeof status, "0x%04X", static_cast<unsigned>(id.hostStatus));
     d["host_status"] = id.hostStatus == 0 ? py::object(py::none()) : py::object(py::str(status));
-    d["message"] = id.message;
+    d["message"] = FileText(id.message);
     d["exit_code"] = static_cast<int>(id.code);
     return d;
 }
@@ -174,7 +189,7 @@ PYBIND11_MODULE(_vwks, m) {
             if (p) std::rethrow_exception(p);
         } catch (const vwks::Error& e) {
             py::object errors = py::module_::import("vwks._errors");
-            py::object error = errors.attr("error_for")(static_cast<int>(e.Code()), e.what());
+            py::object error = errors.attr("error_for")(static_cast<int>(e.Code()), FileText(e.what()));
             PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
         }
     });
@@ -382,8 +397,12 @@ PYBIND11_MODULE(_vwks, m) {
             write->format = *f;
             write->page = page;
         }
-        py::gil_scoped_release unlocked;
-        return vwks::ConvertFile(input, output, options, write);
+        std::vector<std::string> warnings;
+        {
+            py::gil_scoped_release unlocked;
+            warnings = vwks::ConvertFile(input, output, options, write);
+        }
+        return FileTexts(warnings);
     });
     m.def("_convert_to_folder", [](const std::string& input, const std::string& folder, const std::string& stem,
                                    const std::string& to, std::optional<size_t> page, uint16_t codepage,
@@ -399,7 +418,7 @@ PYBIND11_MODULE(_vwks, m) {
             py::gil_scoped_release unlocked;
             warnings = vwks::ConvertToFolder(input, folder, stem, options, write, files);
         }
-        return py::make_tuple(warnings, files);
+        return py::make_tuple(FileTexts(warnings), FileTexts(files));
     });
     m.def("_formats", [] {
         py::list names;

@@ -52,6 +52,26 @@ def test_convert_to_folder_writes_what_the_command_writes(tmp_path, sheets):
     assert len(list((tmp_path / "sample-v2" / "ours" / "made").iterdir())) == 3  # a CSV file a page
 
 
+def test_a_name_that_is_not_utf8_opens_as_it_stands(tmp_path, sheets):
+    # A file named on an old machine: "café" in Latin-1; Python names it with a lone surrogate.
+    raw = os.path.join(os.fsencode(tmp_path), b"caf\xe9.wks")
+    with open(raw, "wb") as f:
+        f.write(sheets["sample-v2"].read_bytes())
+    name = os.fsdecode(raw)
+    assert vwks.read(name).write("csv", 2) == vwks.read(sheets["sample-v2"]).write("csv", 2)
+    assert vwks.read(pathlib.Path(name)).pages[0].name == "Summary"
+    assert vwks.identify(name)["path"] == name
+    out = os.path.join(os.fsdecode(tmp_path), "caf\udce9.html")
+    vwks.convert(name, out)
+    assert open(out, "rb").read() == run_tool("convert", name, "--to", "html").stdout
+    warnings, files = vwks.convert_to_folder(name, tmp_path / "folder", to="csv")
+    assert sorted(os.listdir(tmp_path / "folder")) == sorted(os.path.basename(f) for f in files)
+    assert os.path.basename(files[0]).startswith("caf\udce9-")
+    with pytest.raises(vwks.NotWritableError) as raised:
+        vwks.convert(name, os.path.join(out, "x.csv"))
+    assert "caf\udce9.html" in str(raised.value)
+
+
 def test_stubs_name_what_the_package_has():
     stubs = ast.parse((pathlib.Path(vwks.__file__).parent / "__init__.pyi").read_text())
     stubbed = set()

@@ -78,6 +78,8 @@ def test_outputs_are_named_and_folders_walked_as_the_command_does(tmp_path, shee
         shutil.copy(sheets["sample-v2"], root / "a.wk1")
         shutil.copy(sheets["numbers"], root / "out" / "earlier.wks")  # in the output folder: passed over
         (root / "away.wks").symlink_to(sheets["sample-v1"])  # a link out of the folder
+        with open(os.path.join(os.fsencode(root), b"caf\xe9.wks"), "wb") as f:  # a name that is not UTF-8
+            f.write(sheets["labels"].read_bytes())
 
     fill()
     reference = run_tool("convert", "--recursive", root, "--out-dir", root / "out", "--to", "csv",
@@ -89,7 +91,7 @@ def test_outputs_are_named_and_folders_walked_as_the_command_does(tmp_path, shee
     assert done.returncode == 0, done.stderr
     assert tree(root / "out") == theirs
     # A CSV of a sheet with pages is a file a page: "a.wk1-Notes.csv".
-    assert {name.split("-")[0].removesuffix(".csv") for name in theirs} == {"a.wks", "a.wk1", "earlier.wks"}
+    assert {name.split("-")[0].removesuffix(".csv") for name in theirs} == {"a.wks", "a.wk1", "earlier.wks", "caf\udce9"}
     same_records(manifest(tmp_path / "ours.jsonl"), manifest(tmp_path / "theirs.jsonl"), root / "out", root / "out")
 
     # Names that still meet are refused before anything is converted.
@@ -119,6 +121,8 @@ def same_records(got, want, ours, theirs):
             elif key != "root":
                 assert record[key] == other[key], (name, key)
         for output in record["outputs"]:
+            if "\ufffd" in output["path"]:  # a name that is not UTF-8, shown as the command shows it
+                continue
             assert hashlib.sha256(pathlib.Path(output["path"]).read_bytes()).hexdigest() == output["sha256"]
 
 

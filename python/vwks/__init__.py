@@ -56,8 +56,9 @@ def _options(codepage, range, columns, formulas):
 
 
 def _path(source):
+    # As bytes, so that a name that is not UTF-8 (an old archive's) opens as it stands.
     try:
-        return _os.fsdecode(_os.fspath(source))
+        return _os.fsencode(_os.fspath(source))
     except TypeError:
         raise UsageError("a worksheet is a path or bytes, not %s" % type(source).__name__) from None
 
@@ -130,7 +131,9 @@ def convert_to_folder(input, folder, stem=None, *, to="html", page=None, codepag
     options = _options(codepage, range, columns, formulas)
     if stem is None:
         name = _os.path.basename(input)
-        stem = name[: name.rfind(".")] if name.rfind(".") > 0 else name
+        stem = name[: name.rfind(b".")] if name.rfind(b".") > 0 else name
+    elif isinstance(stem, str):
+        stem = _os.fsencode(stem)
     # The folder is made with its parents, as the command makes its --out-dir;
     # where it cannot be, the write says why.
     try:
