@@ -97,6 +97,14 @@ struct CellInProgress {
     double numberValue;         // the value, as read and then as shown
 };
 
+// The output position: the row, column and page of the next cell record.
+// The column passes the extent's last column once a row is full.
+struct OutputPosition {
+    uint16_t row;
+    uint16_t column;
+    uint16_t page;
+};
+
 // Values of WorkArea::level.
 inline constexpr uint8_t LEVEL_NONE = 0;       // the file is not identified
 inline constexpr uint8_t LEVEL_VERSION_1 = 1;  // a version-1 worksheet
@@ -168,7 +176,7 @@ struct WorkArea {
     uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN
 
     // ---- table, row and cell output ------------------------------------------
-    uint16_t outRow, outCol, outPage;
+    OutputPosition out;  // where the next cell record goes
     uint8_t outputState;
     uint8_t lineStylesSent;
     uint8_t columnSpans[kMaxColumns];

@@ -143,7 +143,7 @@ void ReadOrientation(WorkArea& wa) {
 
 void ReadPageBegin(WorkArea& wa) {
     wa.currentPage = ReadByte(wa);
-    wa.outPage = wa.currentPage;
+    wa.out.page = wa.currentPage;
 }
 
 }  // namespace vwks

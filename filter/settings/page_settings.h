@@ -28,7 +28,7 @@ void ReadMargins(WorkArea& wa);
 // REC_ORIENTATION: writes the page size record of a landscape page, or of a
 // portrait page after a landscape one.
 void ReadOrientation(WorkArea& wa);
-// REC_PAGE_BEGIN: the page number, for currentPage and outPage.
+// REC_PAGE_BEGIN: the page number, for currentPage and the output page.
 void ReadPageBegin(WorkArea& wa);
 
 }  // namespace vwks

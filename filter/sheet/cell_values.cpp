@@ -76,7 +76,7 @@ bool CellIsCovered(const WorkArea& wa) {
     const uint32_t slot = ColumnSlot(wa, wa.cellCol);
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return true;
     if (wa.columnSpans[slot] == 0) return true;
-    return wa.outCol > wa.cellCol || wa.outCol > wa.lastCol;
+    return wa.out.column > wa.cellCol || wa.out.column > wa.lastCol;
 }
 
 // The bar of signs: one sign per unit of the value, as wide as the column

@@ -19,7 +19,7 @@ constexpr int32_t kStyleWord = 2;
 }  // namespace
 
 void PlanRow(WorkArea& wa) {
-    const uint16_t row = wa.outRow;
+    const uint16_t row = wa.out.row;
     const uint32_t columns = TableColumns(wa);
     const bool version2 = IsVersion2(wa);
     for (uint32_t slot = 0; slot < columns; ++slot) {
@@ -56,7 +56,7 @@ void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {
     const uint32_t columns = TableColumns(wa);
     for (uint32_t next = slot + 1; next < columns; ++next)
         wa.rowPlan[next].attributes =
-            LookupCellAttributes(wa, wa.outRow, static_cast<uint16_t>(uint32_t{wa.firstCol} + next));
+            LookupCellAttributes(wa, wa.out.row, static_cast<uint16_t>(uint32_t{wa.firstCol} + next));
 }
 
 uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {

@@ -9,7 +9,7 @@
 
 namespace vwks {
 
-// Fills rowPlan for the row at outRow: the cell record at each position, and
+// Fills rowPlan for the row at out.row: the cell record at each position, and
 // each position's CellAttributes (version 1: from the attribute records;
 // version 2: a cell's style, selected in column order as the cells' own
 // conversion selects it, so that currentStyle is left at the last cell's).

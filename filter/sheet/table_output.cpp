@@ -227,15 +227,15 @@ void BeginTable(WorkArea& wa) {
     data[kTableFlagsAt] = flags;
     EmitRecord(wa, OUT_TABLE, SUB_TABLE_DEFINITION, LEN_TABLE_DEFINITION, 0);
 
-    wa.outRow = wa.firstRow;
-    wa.outCol = wa.firstCol;
-    wa.outPage = wa.firstPage;
+    wa.out.row = wa.firstRow;
+    wa.out.column = wa.firstCol;
+    wa.out.page = wa.firstPage;
 }
 
-// Writes the record that starts the row at outRow, with the spans of its
+// Writes the record that starts the row at out.row, with the spans of its
 // cells from the row plan.
 void BeginRow(WorkArea& wa) {
-    wa.outCol = wa.firstCol;
+    wa.out.column = wa.firstCol;
     const uint32_t columns = TableColumns(wa);
     uint8_t widths[kMaxColumns] = {};
     for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
@@ -243,7 +243,7 @@ void BeginRow(WorkArea& wa) {
     std::memcpy(wa.columnSpans, row.spans, columns);
 
     uint8_t* data = OutputData();
-    const uint16_t height = RowHeightAt(wa, wa.outRow);
+    const uint16_t height = RowHeightAt(wa, wa.out.row);
     if (height != 0) {
         data[0] = kRowOwnHeight;
         StoreField<uint16_t>(data, 1, static_cast<uint16_t>(height + kRowHeightMargin));
@@ -260,12 +260,12 @@ void BeginRow(WorkArea& wa) {
 }
 
 void EmitCell(WorkArea& wa, uint8_t alignment) {
-    const uint32_t slot = ColumnSlot(wa, wa.outCol);
+    const uint32_t slot = ColumnSlot(wa, wa.out.column);
     // A column covered by a span to its left holds no cell of its own; a row
     // is full past its last column.
-    if (wa.outCol > wa.lastCol || slot >= static_cast<uint32_t>(kMaxColumns) ||
+    if (wa.out.column > wa.lastCol || slot >= static_cast<uint32_t>(kMaxColumns) ||
         wa.columnSpans[slot] == 0) {
-        wa.outCol = static_cast<uint16_t>(wa.outCol + 1);
+        wa.out.column = static_cast<uint16_t>(wa.out.column + 1);
         wa.cell.valueBlockLength = 0;
         wa.cell.cellFlags = 0;
         return;
@@ -274,13 +274,13 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     const uint32_t attributes = PositionAttributes(wa, slot);
     const bool version2 = IsVersion2(wa);
     const bool grid = wa.gridLines != 0;
-    const Edge top = ChooseEdge(attributes & 0x03, wa.outRow == wa.firstRow, grid);
-    const Edge left = ChooseEdge((attributes >> 2) & 0x03, wa.outCol == wa.firstCol,
+    const Edge top = ChooseEdge(attributes & 0x03, wa.out.row == wa.firstRow, grid);
+    const Edge left = ChooseEdge((attributes >> 2) & 0x03, wa.out.column == wa.firstCol,
                                  grid && wa.columnSpans[slot] != 0);
     const Edge bottom =
-        ChooseEdge(version2 ? (attributes >> 4) & 0x03 : 0, wa.outRow == wa.lastRow, false);
+        ChooseEdge(version2 ? (attributes >> 4) & 0x03 : 0, wa.out.row == wa.lastRow, false);
     const Edge right =
-        ChooseEdge(version2 ? (attributes >> 6) & 0x03 : 0, wa.outCol == wa.lastCol, false);
+        ChooseEdge(version2 ? (attributes >> 6) & 0x03 : 0, wa.out.column == wa.lastCol, false);
 
     // Definitions go out first, each on the zero data buffer; the cell
     // record is built after them.
@@ -333,7 +333,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     }
     data[kCellFlagsAt] = flags;
 
-    wa.outCol = static_cast<uint16_t>(wa.outCol + wa.columnSpans[slot]);
+    wa.out.column = static_cast<uint16_t>(wa.out.column + wa.columnSpans[slot]);
     EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
 
     if ((wa.cell.cellFlags & CF_HIDDEN) != 0) {

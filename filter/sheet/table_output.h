@@ -12,7 +12,7 @@ namespace vwks {
 // default formats, row count, title rows, page name and edge line codes; the
 // output position goes to the extent's first row and column.
 void BeginTable(WorkArea& wa);
-// Writes the record that starts the row at outRow, with its height, after
+// Writes the record that starts the row at out.row, with its height, after
 // setting the spans of its cells from the row plan (row_plan.h).
 void BeginRow(WorkArea& wa);
 // Writes the cell record at the output position, with its edges, shading,

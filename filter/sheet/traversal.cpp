@@ -50,13 +50,13 @@ void SelectDefaultStyle(WorkArea& wa) {
 // the fill ends.
 void FillRowTo(WorkArea& wa, uint32_t column) {
     if (IsVersion2(wa)) SelectDefaultStyle(wa);
-    while (wa.outCol < column && wa.outCol <= wa.lastCol) EmitCell(wa, ALIGN_LEFT);
+    while (wa.out.column < column && wa.out.column <= wa.lastCol) EmitCell(wa, ALIGN_LEFT);
 }
 
 // Starts the row: its plan is read, then its row record written.
 void StartRow(WorkArea& wa, uint32_t row) {
-    wa.outRow = static_cast<uint16_t>(row);
-    wa.outCol = wa.firstCol;
+    wa.out.row = static_cast<uint16_t>(row);
+    wa.out.column = wa.firstCol;
     PlanRow(wa);
     BeginRow(wa);
 }

@@ -269,7 +269,7 @@ TEST(PageFlags, ProtectionGridLinesAndPageBegin) {
     EXPECT_EQ(wa.gridLines, 0x40);
     HandleRecordAt(filter, page, ReadPageBegin);
     EXPECT_EQ(wa.currentPage, 3);
-    EXPECT_EQ(wa.outPage, 3);
+    EXPECT_EQ(wa.out.page, 3);
 }
 
 }  // namespace

@@ -342,7 +342,7 @@ TEST(Cells, FormulaBlockSurvivesALineStyleDefinition) {
     wa.lastRow = wa.firstRow = 0;
     wa.lastCol = wa.firstCol = 0;
     wa.colCount = wa.rowCount = 1;
-    wa.outRow = wa.outCol = 0;
+    wa.out.row = wa.out.column = 0;
     wa.columnSpans[0] = 1;
     wa.currentStyle = StyleEntry{};
     wa.currentStyle.edgeLines = 0x02;  // needs the double line, not yet sent
