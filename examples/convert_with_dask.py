@@ -206,6 +206,8 @@ def main(argv=None):
     tls = [args.tls_ca_file, args.tls_cert, args.tls_key]
     if any(tls) and not (all(tls) and args.scheduler):
         parser.error("--tls-ca-file, --tls-cert and --tls-key go together, with --scheduler")
+    if args.scheduler and args.scheduler.startswith("tls://") and not all(tls):
+        parser.error("a tls:// scheduler needs --tls-ca-file, --tls-cert and --tls-key")
     if args.scheduler:
         cluster = None
         security = None

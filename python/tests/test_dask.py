@@ -187,3 +187,4 @@ def test_a_scheduler_that_takes_only_its_own_certificates(tmp_path, archive):
     records = manifest(tmp_path / "out.jsonl")
     assert sum(r["status"] == "converted" for r in records.values()) == 9
     assert run_script(archive, tmp_path / "x", "--tls-cert", cert).returncode == 2  # certificates need a scheduler
+    assert run_script(archive, tmp_path / "x", "--scheduler", cluster.scheduler_address).returncode == 2  # and TLS needs them
