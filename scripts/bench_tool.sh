@@ -31,10 +31,12 @@ while read -r name bytes filter; do
   for format in "${formats[@]}"; do
     out="$sheets/$name.out.$format"
     best="" cpu="" rss=0
+    # CSV holds one page a file: every page goes into a folder of its own.
+    if [ "$format" = csv ]; then target=(--out-dir "$out"); else target=(-o "$out"); fi
     for run in 1 2 3; do
-      rm -f "$out"
+      rm -rf "$out"
       /usr/bin/time -f '%e %U %S %M' -o "$sheets/time.txt" \
-        "$build/tool/vwks" convert "$sheets/$name.wks" -o "$out" --to "$format" --max-output 4G 2>/dev/null \
+        "$build/tool/vwks" convert "$sheets/$name.wks" "${target[@]}" --to "$format" --max-output 4G 2>/dev/null \
         || { echo "vwks convert $name --to $format failed" >&2; exit 1; }
       read -r wall user system kb < "$sheets/time.txt"
       used=$(awk "BEGIN{print $user + $system}")
@@ -42,12 +44,12 @@ while read -r name bytes filter; do
       if [ -z "$cpu" ] || awk "BEGIN{exit !($used < $cpu)}"; then cpu=$used; fi
       [ "$kb" -gt "$rss" ] && rss=$kb
     done
-    size=$(stat -c %s "$out")
+    size=$(du -sb "$out" | cut -f1)
     awk -v n="$name" -v f="$format" -v w="$best" -v c="$cpu" -v fo="$filter" -v b="$bytes" -v s="$size" -v r="$rss" 'BEGIN{
       if (w < 0.005) w = 0.005
       printf "| %s | %s | %.2f | %.2f | %.3f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
         n, f, w, c, fo, w / fo, b / 1e6 / w, s / 1e6, s / 1e6 / w, s / b, r / 1024, 64 + b / 1048576 }' >> "$table"
-    rm -f "$out"
+    rm -rf "$out"
   done
 done < "$sheets/filter.txt"
 cat "$table"
