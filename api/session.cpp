@@ -94,9 +94,6 @@ std::string DescribeRange(const host::RangeBounds& r, bool withPages) { return d
 
 bool IsStandardInput(const std::string& path) { return path == "-" || path == "/dev/stdin"; }
 
-namespace {
-
-// Standard input read whole, up to bound bytes; the reason on failure.
 std::optional<std::vector<uint8_t>> ReadStandardInput(uint64_t bound, std::string& error) {
     std::vector<uint8_t> bytes;
     uint8_t buffer[1 << 16];
@@ -115,8 +112,6 @@ std::optional<std::vector<uint8_t>> ReadStandardInput(uint64_t bound, std::strin
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
 }
-
-}  // namespace
 
 Session::Session(std::string path, const HostOptions& options) : path_(std::move(path)), options_(options) {}
 

@@ -27,6 +27,10 @@ struct HostOptions {
 // Whether a path names standard input: "-" or /dev/stdin.
 bool IsStandardInput(const std::string& path);
 
+// Standard input read whole, up to bound bytes; none with the reason in
+// error (a read refused, or more than bound bytes).
+std::optional<std::vector<uint8_t>> ReadStandardInput(uint64_t bound, std::string& error);
+
 struct Failure {
     ExitCode code = EXIT_SEVERAL;
     std::string message;

@@ -1,5 +1,7 @@
 #include "tool/arguments.h"
 
+#include <algorithm>
+
 #include "api/code_pages.h"
 
 namespace vwks::tool {
@@ -68,6 +70,32 @@ std::optional<uint16_t> ParseCodePage(const std::string& text, std::string& erro
         return std::nullopt;
     }
     return static_cast<uint16_t>(*n);
+}
+
+CLI::Validator WholeNumber(uint64_t least, uint64_t most) {
+    const std::string range = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+    return CLI::Validator(
+        [least, most, range](std::string& text) -> std::string {
+            const std::optional<uint64_t> n = Digits(text);
+            if (n && *n >= least && *n <= most) return {};
+            return text + " is not " + range;
+        },
+        range);
+}
+
+CLI::Validator OneOf(std::vector<uint64_t> choices) {
+    std::string list;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        list += i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ";
+        list += std::to_string(choices[i]);
+    }
+    return CLI::Validator(
+        [choices, list](std::string& text) -> std::string {
+            const std::optional<uint64_t> n = Digits(text);
+            if (n && std::find(choices.begin(), choices.end(), *n) != choices.end()) return {};
+            return text + " is not one of " + list;
+        },
+        "{" + list + "}");
 }
 
 std::string OneLine(std::string message) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 namespace vwks::tool {
 
 // A byte count: digits with an optional K, M or G (1024-based, a trailing B
@@ -20,6 +22,14 @@ std::optional<std::vector<std::pair<size_t, size_t>>> ParsePages(const std::stri
 
 // A code page the conversion supports; the error lists them.
 std::optional<uint16_t> ParseCodePage(const std::string& text, std::string& error);
+
+// A whole number from least to most, checked on the option's text, so that
+// "abc" or a number too wide is named with the range it must fall in.
+CLI::Validator WholeNumber(uint64_t least, uint64_t most);
+
+// One of the given whole numbers, checked on the option's text; the message
+// lists them.
+CLI::Validator OneOf(std::vector<uint64_t> choices);
 
 // A CLI11 message as one line: no line ends, no trailing full stop repeated.
 std::string OneLine(std::string message);

@@ -59,6 +59,7 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host, HostText& text) {
         ->group("Advanced");
     cmd->add_option("--fail-allocation", host.failAllocation,
                     "Make the host refuse its Nth memory request, to see how a failure is reported")
+        ->check(WholeNumber(1, UINT32_MAX))
         ->group("Advanced");
 }
 
@@ -187,7 +188,7 @@ int Run(int argc, char** argv) {
                            "The pages to write, from 1: 2, 1,3 or 2-4 (default: every page; a CSV file holds one)");
     cmdConvert->add_option("--columns", convert.host.columns, help::COLUMNS)
         ->default_val(64)
-        ->check(CLI::IsMember({32, 50, 64}));
+        ->check(OneOf({32, 50, 64}));
     cmdConvert->add_flag("--no-formulas", noFormulas, help::NO_FORMULAS);
     cmdConvert->add_flag("--strict", convert.strict,
                          "Fail a file (exit 12) that gives a warning: cells, columns or named ranges the "
@@ -209,7 +210,7 @@ int Run(int argc, char** argv) {
                            "Largest output written, in bytes; K, M, G suffixes (default 256M)");
     cmdConvert->add_option("-j,--jobs", jobs, "Files converted at once, by that many worker processes")
         ->default_val(1)
-        ->check(CLI::Range(1, 256));
+        ->check(WholeNumber(1, 256));
     cmdConvert->add_flag("-r,--recursive", recursive,
                          "The FILE arguments are folders: convert every worksheet under them, found by its "
                          "content whatever its name, into the same paths under --out-dir");
@@ -238,7 +239,7 @@ int Run(int argc, char** argv) {
                             "Largest output written for each file, in bytes; K, M, G suffixes (default 256M)");
     cmdIdentify->add_option("-j,--jobs", identifyJobs, "Files looked at at once, each in a worker process")
         ->default_val(1)
-        ->check(CLI::Range(1, 256));
+        ->check(WholeNumber(1, 256));
     AddHostOptions(cmdIdentify, identifyHost, identifyText);
 
     // ---- ranges -------------------------------------------------------------------
@@ -265,7 +266,7 @@ int Run(int argc, char** argv) {
     cmdDump->add_option("--range", dumpRange, "Named range to convert, by name or index");
     cmdDump->add_option("--columns", dump.host.columns, help::COLUMNS)
         ->default_val(64)
-        ->check(CLI::IsMember({32, 50, 64}));
+        ->check(OneOf({32, 50, 64}));
     cmdDump->add_flag("--no-formulas", dumpNoFormulas, help::NO_FORMULAS);
     cmdDump->add_option("--max-output", dumpMaxOutput,
                         "Largest output written, in bytes; K, M, G suffixes (default 256M)");
@@ -386,7 +387,12 @@ int Run(int argc, char** argv) {
         if (auto error = CheckHostOptions(identifyHost, identifyText)) return Usage(*error);
         if (auto error = CheckMaxOutput(identifyMaxOutput, identifyBound)) return Usage(*error);
         std::vector<Job> list;
-        for (const std::string& in : identifyInputs) list.push_back(Job{in, "", ""});
+        size_t fromStdin = 0;
+        for (const std::string& in : identifyInputs) {
+            fromStdin += api::IsStandardInput(in) ? 1 : 0;
+            list.push_back(Job{in, "", ""});
+        }
+        if (fromStdin > 1) return Usage("standard input (\"-\") can be read once only");
         BatchOptions batch;
         batch.workers = identifyJobs;
         batch.maxOutput = identifyBound;

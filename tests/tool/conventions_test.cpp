@@ -116,6 +116,12 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         {"no such page", {"convert", in, "--page", "2", "--to", "json", "-o", dir_ / "p.json"}, 11,
          "no page 2: the conversion has 1"},
         {"a parser error", {"convert", in, "--jobs", "0"}, 2, "--jobs"},
+        {"columns not a number", {"convert", in, "--columns", "abc"}, 2,
+         "--columns: abc is not one of 32, 50 or 64"},
+        {"columns out of the choices", {"dump", in, "--columns", "99999999999999999999"}, 2, "is not one of 32, 50"},
+        {"jobs not a number", {"identify", in, "-j", "abc"}, 2, "--jobs: abc is not a whole number from 1 to 256"},
+        {"allocation count not a number", {"ranges", in, "--fail-allocation", "x"}, 2,
+         "--fail-allocation: x is not a whole number"},
         {"standard input twice", {"convert", "-", "-", "--out-dir", dir_ / "o"}, 2, "read once"},
     };
     for (const Case& c : cases) {
@@ -147,6 +153,15 @@ TEST_F(Conventions, DashIsStandardInputAndStandardOutput) {
     const ProgramResult ranges = Vwks({"ranges", "-"}, "<\"" + input_ + "\"");
     EXPECT_EQ(ranges.exitCode, 0) << ranges.err;
     EXPECT_NE(ranges.out.find("(active range)"), std::string::npos);
+    // identify reads standard input as a file, piped or redirected, within --max-input.
+    const ProgramResult identified = Vwks({"identify", "-"}, "cat \"" + input_ + "\" |");
+    EXPECT_EQ(identified.exitCode, 0) << identified.err;
+    EXPECT_EQ(identified.out.rfind("stdin: version ", 0), 0u) << identified.out;
+    const ProgramResult tooBig =
+        Vwks({"identify", "/dev/stdin", "--json", "--max-input", "10"}, "cat \"" + input_ + "\" |");
+    EXPECT_EQ(tooBig.exitCode, 3);
+    EXPECT_NE(tooBig.out.find("\"path\":\"stdin\""), std::string::npos) << tooBig.out;
+    EXPECT_NE(tooBig.out.find("more than --max-input (10 bytes)"), std::string::npos) << tooBig.out;
     const ProgramResult outDir = Vwks({"convert", "-", "--out-dir", dir_ / "o", "--to", "csv"}, "<\"" + input_ + "\"");
     EXPECT_EQ(ReadFile(dir_ / "o/stdin.csv"), csv_) << outDir.err;
 }
