@@ -32,26 +32,26 @@ const char* const kUpToDate = "the output is up to date";
 constexpr int kCommitPoll = 2;
 
 // What a job's worker sends back: its manifest record and, for standard
-// output, the name of the file that holds its text (in order of the jobs,
-// the parent copies it out and removes it). A job that writes to standard
-// output directly sends no file.
+// output, the unnamed file that holds its text (in order of the jobs, the
+// parent copies it out and closes it). A job that writes to standard output
+// directly sends no file.
 struct Result {
     JobRecord record;
     std::optional<std::string> stagedTarget;  // an unnamed output file handed over, for this target
     int stagedFd = -1;
-    std::string outputFile;
+    int spoolFd = -1;      // the unnamed file of the text for standard output
     bool lost = false;     // the worker ended without a result
 };
 
 PoolResult Encode(const Result& r) {
     nlohmann::ordered_json fields = {{"record", RecordJson(r.record)}};
     if (r.stagedTarget) fields["staged"] = *r.stagedTarget;
+    if (r.spoolFd >= 0) fields["spool"] = true;
     const std::string head = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     const uint32_t length = static_cast<uint32_t>(head.size());
     std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
     frame += head;
-    frame += r.outputFile;
-    return PoolResult{std::move(frame), r.stagedFd};
+    return PoolResult{std::move(frame), r.stagedFd >= 0 ? r.stagedFd : r.spoolFd};
 }
 
 std::optional<Result> Decode(const std::string& frame) {
@@ -66,33 +66,45 @@ std::optional<Result> Decode(const std::string& frame) {
     Result r;
     r.record = RecordFromJson(head["record"]);
     if (head.contains("staged") && head["staged"].is_string()) r.stagedTarget = head["staged"].get<std::string>();
-    r.outputFile = frame.substr(sizeof length + length);
+    r.spoolFd = head.contains("spool") ? 0 : -1;  // the descriptor itself comes beside the frame
     return r;
 }
 
-// A file in the temporary folder for a worker's text for standard output,
-// which the parent copies out and removes. It is scratch, not an output: it
-// is written through a plain descriptor, never synced or renamed.
-std::unique_ptr<doc::FdSink> SpoolFile(uint64_t bound, std::string& path, std::string& error) {
+// An unnamed file in the temporary folder for a worker's text for standard
+// output, which the parent copies out and closes; nothing is left there
+// whichever process is killed (where the file system has no unnamed files,
+// a named one is unlinked at once). It is scratch, not an output: it is
+// written through a plain descriptor, never synced or renamed. The sink
+// writes through a descriptor of its own; fd is the one for the parent.
+std::unique_ptr<doc::FdSink> SpoolFile(uint64_t bound, int& fd, std::string& error) {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/vwks-stdout-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    const std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
+        std::string pattern = folder + "/vwks-stdout-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) unlink(name.data());
+    }
+    const int written = fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (written < 0) {
         error = std::strerror(errno);
+        if (fd >= 0) close(fd);
+        fd = -1;
         return nullptr;
     }
-    path.assign(name.data());
-    return std::make_unique<doc::FdSink>(fd, true, bound);
+    return std::make_unique<doc::FdSink>(written, true, bound);
 }
 
-// Copies a worker's text to standard output and removes its file; the
+// Copies a worker's text to standard output and closes its file; the
 // reason on failure.
-std::optional<std::string> CopyOut(const std::string& path, doc::OutputSink& out) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::string("its text is lost: ") + std::strerror(errno);
-    unlink(path.c_str());
+std::optional<std::string> CopyOut(int fd, doc::OutputSink& out) {
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        const int e = errno;
+        close(fd);
+        return std::string("its text is lost: ") + std::strerror(e);
+    }
     char buffer[1 << 16];
     ssize_t n = 0;
     while (!out.Failed() && (n = read(fd, buffer, sizeof buffer)) != 0) {
@@ -233,7 +245,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         file = api::OutputFile::StandardOutput(options.maxOutput);
     } else {
         std::string error;
-        if (!(spool = SpoolFile(options.maxOutput, r.outputFile, error)))
+        if (!(spool = SpoolFile(options.maxOutput, r.spoolFd, error)))
             opening = Fail(EXIT_SEVERAL, "no temporary file for the output: " + error);
     }
 
@@ -256,7 +268,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         // (identify's line for a failure); only a spool that cannot be
         // closed fails the job.
         if (spool && !spool->Close() && o.code == EXIT_OK) {
-            o = Fail(EXIT_NOT_WRITABLE, "cannot write " + r.outputFile + ": " + spool->Error());
+            o = Fail(EXIT_NOT_WRITABLE, "cannot write the text for standard output: " + spool->Error());
         }
         // An output file goes to the parent to be synced and renamed with
         // others; one that cannot be (written in place, or named) is
@@ -374,7 +386,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     // output has not come: a batch of a million files keeps a bit for each,
     // not its record.
     std::vector<bool> delivered(jobs.size(), false);
-    std::map<size_t, std::string> unprinted;
+    std::map<size_t, int> unprinted;
     doc::FdSink standardOutput(STDOUT_FILENO, false);
     Progress progress(options.progress, jobs.size());
     size_t printed = 0, finished = 0;
@@ -418,7 +430,7 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                                                          std::strerror(errno)).c_str(), stderr);
         }
         delivered[index] = true;
-        if (!result.outputFile.empty()) unprinted.emplace(index, std::move(result.outputFile));
+        if (result.spoolFd >= 0) unprinted.emplace(index, result.spoolFd);
         while (printed < jobs.size() && delivered[printed]) {
             const auto text = unprinted.find(printed);
             if (text != unprinted.end()) {
@@ -492,6 +504,9 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                 committer.Add(index, StagedOutput{frame->fd, *r->stagedTarget});
                 staged.emplace(index, std::move(*r));
             } else {
+                // A text for standard output comes as a descriptor beside its frame.
+                if (r->spoolFd >= 0) r->spoolFd = frame->fd;
+                else if (frame && frame->fd >= 0) close(frame->fd);
                 deliver(index, std::move(*r));
             }
             collect();

@@ -4,6 +4,7 @@
 // every bound is on the bytes written, every failure one line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -218,15 +219,28 @@ TEST_F(Conventions, ASignalDuringTheWorkLeavesNoTemporaryFile) {
     ASSERT_TRUE(hang.WriteFile(path));
     const std::string out = dir_ / "out";
     mkdir(out.c_str(), 0755);
-    for (int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig);
+    // An output file in the making; and the text of a converted file held
+    // for standard output behind one still in the work (in the temporary folder).
+    const std::vector<std::vector<std::string>> runs = {
+        {"convert", path, "-o", out + "/hang.csv"},
+        {"convert", path, input_, "-j", "2"},
+    };
+    for (const auto& [sig, args] : {std::pair{SIGTERM, runs[0]}, std::pair{SIGINT, runs[0]},
+                                    std::pair{SIGTERM, runs[1]}, std::pair{SIGINT, runs[1]}}) {
+        SCOPED_TRACE(testing::Message() << sig << " " << args.size());
+        std::vector<char*> argv = {const_cast<char*>(kTool.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
             setpgid(0, 0);
             const std::string filter = std::string("VWKS_FILTER=") + VWKS_CRASHING_FILTER_PATH;
+            const std::string tmp = "TMPDIR=" + out;
             putenv(const_cast<char*>(filter.c_str()));
-            execl(kTool.c_str(), kTool.c_str(), "convert", path.c_str(), "-o", (out + "/hang.csv").c_str(),
-                  static_cast<char*>(nullptr));
+            putenv(const_cast<char*>(tmp.c_str()));
+            const int text = open((dir_ / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (text >= 0) dup2(text, STDOUT_FILENO);
+            execv(kTool.c_str(), argv.data());
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
