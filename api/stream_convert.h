@@ -29,4 +29,10 @@ std::unique_ptr<doc::StreamRenderer> MakeRenderer(OutputFormat format, doc::Outp
 std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, const WriteOptions& write,
                                      doc::OutputSink& out);
 
+// The files ConvertToFolder would write for a CSV of the input, in page
+// order, found by reading the worksheet without writing anything; none when
+// the input cannot be converted.
+std::vector<std::string> PageFilesOf(const std::string& input, const std::string& outputDir, const std::string& stem,
+                                     const ReadOptions& read, const WriteOptions& write);
+
 }  // namespace vwks::api

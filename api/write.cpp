@@ -249,9 +249,12 @@ namespace {
 // takes its rows; all are committed together once the conversion is done.
 class PageFilesRenderer final : public doc::StreamRenderer {
 public:
+    // A renderer that only names: it opens no file and writes nothing, and
+    // Names() gives the paths the conversion would write.
     PageFilesRenderer(std::string input, std::string folder, std::string stem, const doc::RenderOptions& render,
-                      uint64_t bound)
-        : input_(std::move(input)), folder_(std::move(folder)), stem_(std::move(stem)), render_(render), bound_(bound) {}
+                      uint64_t bound, bool onlyNames = false)
+        : input_(std::move(input)), folder_(std::move(folder)), stem_(std::move(stem)), render_(render), bound_(bound),
+          onlyNames_(onlyNames) {}
 
     // A range over one page gives one file named after the input; a range
     // over several, a file a page named after the page too.
@@ -273,6 +276,10 @@ public:
         const std::string name =
             perPage_ ? PageFileStem(stem_, d.tables[index].pageName, d.originPage + index + 1, used_) : stem_;
         const std::string path = folder_ + "/" + name + ".csv";
+        if (onlyNames_) {
+            names_.push_back(path);
+            return;
+        }
         if (SameFile(input_, path)) throw Error(EXIT_USAGE, "the output " + path + " is the input itself");
         std::string error;
         std::unique_ptr<OutputFile> file = OutputFile::Open(path, bound_, error);
@@ -307,6 +314,7 @@ public:
         return written;
     }
     size_t Pages() const { return pages_.size(); }
+    const std::vector<std::string>& Names() const { return names_; }
 
 private:
     struct Page {
@@ -328,6 +336,8 @@ private:
     Page* current_ = nullptr;
     bool perPage_ = false;
     std::set<std::string> used_;
+    bool onlyNames_;
+    std::vector<std::string> names_;
 };
 
 // A CSV over one output: a second page stops the conversion, before any
@@ -407,6 +417,20 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
     }
     CheckPages(render, result.document.tables.size());
     return std::move(result.warnings);
+}
+
+std::vector<std::string> PageFilesOf(const std::string& input, const std::string& outputDir, const std::string& stem,
+                                     const ReadOptions& read, const WriteOptions& write) {
+    const doc::RenderOptions render = RenderOptionsOf(write);
+    try {
+        Session session(input, ToHostOptions(read));
+        PageFilesRenderer names(input, outputDir, stem, render, write.maxOutput, true);
+        const DocumentResult result = ReadDocument(session, read, &names, nullptr);
+        CheckPages(render, result.document.tables.size());
+        return names.Names();
+    } catch (const std::exception&) {
+        return {};  // the conversion itself tells what is wrong
+    }
 }
 
 }  // namespace api

@@ -136,9 +136,10 @@ bool NotOlder(const struct stat& output, const struct stat& input) {
 
 // The outputs of a finished job exist and are not older than its input:
 // its output file, or else (a job that writes a file a page, named after
-// the pages) the files the manifest of an earlier run names for it, every
-// one. Returns the outputs found; none when the job is to run.
-std::vector<std::string> UpToDate(const Job& job, const PriorOutputs& prior) {
+// the pages) the files the manifest of an earlier run names for it or,
+// without one, the files the job would write, every one. Returns the
+// outputs found; none when the job is to run.
+std::vector<std::string> UpToDate(const Job& job, const PriorOutputs& prior, const BatchOptions& options) {
     struct stat in {};
     if (job.output.empty() || stat(job.input.c_str(), &in) != 0) return {};
     auto fresh = [&in](const std::string& path) {
@@ -148,11 +149,17 @@ std::vector<std::string> UpToDate(const Job& job, const PriorOutputs& prior) {
     if (fresh(job.output)) return {job.output};
     if (!job.filePerPage) return {};
     const auto found = prior.find(PriorKey(job.root, job.name.empty() ? job.input : job.name));
-    if (found == prior.end() || found->second.empty()) return {};
-    for (const std::string& path : found->second) {
+    std::vector<std::string> pages;
+    if (found != prior.end()) {
+        pages = found->second;
+    } else if (options.pageFiles) {
+        pages = options.pageFiles(job);
+    }
+    if (pages.empty()) return {};
+    for (const std::string& path : pages) {
         if (!fresh(path)) return {};
     }
-    return found->second;
+    return pages;
 }
 
 // One job, in its worker: its checks, its work and its output file, and the
@@ -190,7 +197,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         }
     }
     if (options.skipExisting) {
-        const std::vector<std::string> existing = UpToDate(job, prior);
+        const std::vector<std::string> existing = UpToDate(job, prior, options);
         if (!existing.empty()) {
             rec.status = JobStatus::Skipped;
             rec.message = kUpToDate;

@@ -46,6 +46,9 @@ struct BatchOptions {
     bool skipExisting = false;   // skip a job whose output is not older than its input
     std::string manifest;        // JSON-lines file that gets a record per job; empty: none
     uint64_t maxOutput = 0;      // bytes each job may write (--max-output), 0: no bound
+    // For --skip-existing: the files a file-per-page job would write, when
+    // no earlier manifest names them (none: it cannot tell).
+    std::function<std::vector<std::string>(const Job&)> pageFiles;
 };
 
 // Runs every job, writes each job's output (to its file, whole, or to

@@ -65,14 +65,32 @@ static WriteOptions WriteOptionsOf(const ConvertOptions& options) {
     return write;
 }
 
+namespace {
+
+// The folder and the stem the page files of output are named from.
+std::pair<std::string, std::string> FolderAndStem(const std::string& output) {
+    const size_t slash = output.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
+    std::string stem = slash == std::string::npos ? output : output.substr(slash + 1);
+    if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+    return {std::move(folder), std::move(stem)};
+}
+
+}  // namespace
+
+std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options) {
+    ReadOptions read = ReadOptionsOf(options.host);
+    read.range = options.range;
+    read.maxOutput = options.maxOutput;
+    const auto [folder, stem] = FolderAndStem(output);
+    return api::PageFilesOf(path, folder, stem, read, WriteOptionsOf(options));
+}
+
 Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options) {
     ReadOptions read = ReadOptionsOf(options.host);
     read.range = options.range;
     read.maxOutput = options.maxOutput;
-    const size_t slash = output.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
-    std::string stem = slash == std::string::npos ? output : output.substr(slash + 1);
-    if (const size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+    const auto [folder, stem] = FolderAndStem(output);
     Outcome out;
     try {
         const std::vector<std::string> warnings = ConvertToFolder(path, folder, stem, read, WriteOptionsOf(options),

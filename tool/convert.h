@@ -62,6 +62,9 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc:
 // Converts one file into the folder of output, one CSV file a page
 // (vwks::ConvertToFolder), named from output's stem.
 Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options);
+// The files ConvertPages would write, read from the worksheet without
+// writing; none when it cannot be converted.
+std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options);
 
 // The named-range table of one file, as aligned text or as JSON.
 Outcome ListRanges(const std::string& path, const HostOptions& host, bool json, doc::OutputSink& out);

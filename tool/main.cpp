@@ -371,6 +371,7 @@ int Run(int argc, char** argv) {
         batch.skipExisting = skipExisting;
         batch.manifest = manifestPath;
         batch.maxOutput = convert.maxOutput;
+        batch.pageFiles = [&convert](const Job& job) { return PageFiles(job.input, job.output, convert); };
         for (const std::string& line : walkErrors) std::fputs(line.c_str(), stderr);
         const int code =
             RunBatch(list,

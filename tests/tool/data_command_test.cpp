@@ -236,6 +236,48 @@ TEST_F(DataCommand, EveryPageOfACsv) {
     EXPECT_EQ(ReadFile(out + "/sample-v2-Regions.csv"), Vwks({"convert", v2, "--to", "csv", "--page", "2"}).out);
 }
 
+// --skip-existing without an earlier manifest knows a worksheet's files a
+// page by the pages it has: a finished run converts nothing, a page file
+// gone converts that worksheet again, and the manifest names every file.
+TEST_F(DataCommand, SkipExistingKnowsTheFilesAPage) {
+    const std::string in = dir_ / "in";
+    std::filesystem::create_directories(in);
+    for (const char* name : {"sample-v1.wks", "sample-v2.wks"}) {
+        std::filesystem::copy_file(std::string(VWKS_SOURCE_DIR) + "/examples/" + name, in + "/" + name);
+    }
+    const std::vector<std::vector<std::string>> runs = {
+        {"convert", in + "/sample-v1.wks", in + "/sample-v2.wks", "--out-dir", dir_ / "flat", "--to", "csv"},
+        {"convert", "--recursive", in, "--out-dir", dir_ / "tree", "--to", "csv"},
+    };
+    for (std::vector<std::string> run : runs) {
+        const std::string out = run[4];
+        SCOPED_TRACE(out);
+        ProgramResult first = Vwks(run);
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        const std::string page = out + "/sample-v2-Regions.csv";
+        const auto written = std::filesystem::last_write_time(page);
+        const std::string manifest = out + ".jsonl";
+        run.insert(run.end(), {"--skip-existing", "--manifest", manifest});
+        ProgramResult again = Vwks(run);
+        EXPECT_NE(again.err.find("vwks: 0 converted, 0 failed, 2 skipped"), std::string::npos) << again.err;
+        EXPECT_EQ(std::filesystem::last_write_time(page), written);
+        std::istringstream records(ReadFile(manifest));
+        for (std::string line; std::getline(records, line);) {
+            const Json rec = Json::parse(line);
+            const bool pages = rec["input"].get<std::string>().find("sample-v2") != std::string::npos;
+            ASSERT_EQ(rec["outputs"].size(), pages ? 3u : 1u) << line;
+            if (pages) {
+                EXPECT_EQ(rec["outputs"][1]["path"], page);
+            }
+        }
+        std::filesystem::remove(manifest);
+        std::filesystem::remove(out + "/sample-v2-Notes.csv");
+        ProgramResult third = Vwks(run);
+        EXPECT_NE(third.err.find("vwks: 1 converted, 0 failed, 1 skipped"), std::string::npos) << third.err;
+        EXPECT_TRUE(Exists(out + "/sample-v2-Notes.csv"));
+    }
+}
+
 // Every date the worksheet shows is the day its ISO text names.
 TEST_F(DataCommand, IsoDatesAreTheDaysTheWorksheetShows) {
     Worksheet ws(1);
