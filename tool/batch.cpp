@@ -206,8 +206,11 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         }
     }
 
-    // A job that writes a file a page opens its files itself.
-    if (job.filePerPage) {
+    // A job that writes a file a page opens its files itself. A version-1
+    // worksheet has one page, whose file is the job's output: it takes the
+    // path of any other output, staged and committed with the others.
+    const bool perPage = job.filePerPage && rec.version != 1;
+    if (perPage) {
         Outcome o;
         doc::StringSink none;
         try {
@@ -263,7 +266,13 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         doc::OutputSink& out = spool ? *spool : file->Sink();
         if (job.output.empty()) out.Write(job.banner);
         try {
-            o = work(job, out);
+            if (job.filePerPage) {
+                Job onePage = job;
+                onePage.filePerPage = false;
+                o = work(onePage, out);
+            } else {
+                o = work(job, out);
+            }
             out.Write(o.output);
         } catch (const std::bad_alloc&) {
             o = Fail(EXIT_NO_MEMORY, "out of memory");
