@@ -43,29 +43,55 @@ struct Result {
     bool lost = false;     // the worker ended without a result
 };
 
+// The frame of a result: the record as JSON, then the staged output's
+// target as it is (a path need not be UTF-8, and the file must get exactly
+// the name it was meant to have), each after its length; a length of ~0 is
+// no target.
+constexpr uint32_t kNoTarget = ~uint32_t{0};
+
+void AppendPart(std::string& frame, const std::string* part) {
+    const uint32_t length = part != nullptr ? static_cast<uint32_t>(part->size()) : kNoTarget;
+    frame.append(reinterpret_cast<const char*>(&length), sizeof length);
+    if (part != nullptr) frame += *part;
+}
+
+// Takes the next part of a frame at offset; false when it runs past the end.
+bool TakePart(const std::string& frame, size_t& offset, std::optional<std::string>& part) {
+    uint32_t length = 0;
+    if (frame.size() - offset < sizeof length) return false;
+    std::memcpy(&length, frame.data() + offset, sizeof length);
+    offset += sizeof length;
+    if (length == kNoTarget) {
+        part.reset();
+        return true;
+    }
+    if (length > frame.size() - offset) return false;
+    part = frame.substr(offset, length);
+    offset += length;
+    return true;
+}
+
 PoolResult Encode(const Result& r) {
     nlohmann::ordered_json fields = {{"record", RecordJson(r.record)}};
-    if (r.stagedTarget) fields["staged"] = *r.stagedTarget;
     if (r.spoolFd >= 0) fields["spool"] = true;
     const std::string head = fields.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const uint32_t length = static_cast<uint32_t>(head.size());
-    std::string frame(reinterpret_cast<const char*>(&length), sizeof length);
-    frame += head;
+    std::string frame;
+    AppendPart(frame, &head);
+    AppendPart(frame, r.stagedTarget ? &*r.stagedTarget : nullptr);
     return PoolResult{std::move(frame), r.stagedFd >= 0 ? r.stagedFd : r.spoolFd};
 }
 
 std::optional<Result> Decode(const std::string& frame) {
-    uint32_t length = 0;
-    if (frame.size() < sizeof length) return std::nullopt;
-    std::memcpy(&length, frame.data(), sizeof length);
-    if (length > frame.size() - sizeof length) return std::nullopt;
-    nlohmann::json head = nlohmann::json::parse(frame.begin() + sizeof length,
-                                                frame.begin() + static_cast<std::ptrdiff_t>(sizeof length + length),
-                                                nullptr, false);
+    size_t offset = 0;
+    std::optional<std::string> text, target;
+    if (!TakePart(frame, offset, text) || !TakePart(frame, offset, target) || !text || offset != frame.size()) {
+        return std::nullopt;
+    }
+    const nlohmann::json head = nlohmann::json::parse(*text, nullptr, false);
     if (head.is_discarded() || !head.is_object() || !head.contains("record")) return std::nullopt;
     Result r;
     r.record = RecordFromJson(head["record"]);
-    if (head.contains("staged") && head["staged"].is_string()) r.stagedTarget = head["staged"].get<std::string>();
+    r.stagedTarget = std::move(target);
     r.spoolFd = head.contains("spool") ? 0 : -1;  // the descriptor itself comes beside the frame
     return r;
 }

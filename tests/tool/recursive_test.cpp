@@ -201,6 +201,23 @@ TEST(Recursive, ARunKilledHalfWayKeepsWhatItDidAndResumesWithSkipExisting) {
     EXPECT_NE(third.err.find("vwks: 0 converted, 0 failed, 10 skipped, 0 warnings, "), std::string::npos) << third.err;
 }
 
+// A name that is not UTF-8 (a byte of an old code page) is mirrored byte
+// for byte, in each format, one worker or several.
+TEST(Recursive, AnOutputTakesItsInputsNameByteForByte) {
+    ScratchDir dir;
+    const std::string name = "caf\xe9 \x01sheet";
+    Put(dir / ("in/sub/" + name + ".wks"), Sheet(1));
+    for (const char* format : {"html", "csv", "json"}) {
+        for (const char* workers : {"1", "2"}) {
+            SCOPED_TRACE(std::string(format) + " -j " + workers);
+            const std::string out = dir / (std::string("out-") + format + workers);
+            ProgramResult r = Vwks({"convert", "-r", dir / "in", "--out-dir", out, "--to", format, "-j", workers, "-q"});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_TRUE(Exists(out + "/sub/" + name + "." + format));
+        }
+    }
+}
+
 // A worksheet of several pages writes a CSV file a page, named after its
 // pages: a resumed run finds them through the manifest's record.
 TEST(Recursive, SkipExistingFindsTheFilesAPageOfAnEarlierRunInItsManifest) {
