@@ -362,18 +362,21 @@ typedef void (*VwksDigits)(uint32_t value, uint16_t *destination, uint16_t radix
 /* ---- double-byte code pages ------------------------------------------------ */
 /* A character of a double-byte code page is a lead byte and the byte after
  * it, the code lead x 256 + trail; in every other code page each byte is a
- * character of its own. For 932, 936, 949 and 950 the lead bytes are those
- * after which the platform's decoders of the page need a second byte, so
- * that every pair is one they read as a character: 936 reads 0x80 alone,
- * 949 pairs from 0x81 but not after 0xC9 or 0xFE, 950 from 0xA1 to 0xF9. */
+ * character of its own. A byte after which the platform's decoders of the
+ * page need a second byte is always a lead byte, and a byte they read alone
+ * never is: 936 reads 0x80 (the euro sign) alone, 949 pairs from 0x81 (the
+ * extended Hangul rows). A byte they refuse either way (the user-defined
+ * rows of 936, 949 and 950) is still a lead byte, as the page defines it, so
+ * that its trail is never taken for a character of its own and the text
+ * after it stays in step. */
 static inline int VwksIsLeadByte(uint16_t codePage, uint8_t byte) {
     switch (codePage) {
         case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
         case 934: return byte >= 0xA1 && byte <= 0xFE;
-        case 936: return byte >= 0x81 && byte <= 0xFE;
+        case 936: return byte >= 0x81;
         case 938: return byte >= 0x81 && byte <= 0xFE;
-        case 949: return byte >= 0x81 && byte <= 0xFD && byte != 0xC9;
-        case 950: return byte >= 0xA1 && byte <= 0xF9;
+        case 949: return byte >= 0x81 && byte <= 0xFE;
+        case 950: return byte >= 0x81 && byte <= 0xFE;
         default: return 0;
     }
 }

@@ -2,7 +2,9 @@
 // decoders where it has them, and the assembly of one character from a byte
 // buffer.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -12,21 +14,68 @@
 namespace vwks {
 namespace {
 
-// The pages the host decodes: a byte is a lead byte exactly when the host's
-// decoder of the page needs a second byte after it.
+// What the platform's decoder of a page makes of one byte on its own.
+enum class Alone { Character, NeedsSecondByte, Refused };
+
+Alone DecodeAlone(const char* page, uint8_t byte) {
+    iconv_t cd = iconv_open("UTF-16LE", page);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return Alone::Refused;
+    char in[1] = {static_cast<char>(byte)};
+    char out[8];
+    char* inPointer = in;
+    char* outPointer = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    const size_t result = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
+    const int error = errno;
+    iconv_close(cd);
+    if (result != static_cast<size_t>(-1)) return Alone::Character;
+    return error == EINVAL ? Alone::NeedsSecondByte : Alone::Refused;
+}
+
+// The pages the host decodes: a byte after which the decoder needs a second
+// byte is a lead byte, and a byte it reads alone is not; the host's own
+// pairing test says the same. Bytes the decoder refuses either way are the
+// pages' user-defined rows, checked by the next test.
 TEST(DoubleByte, LeadBytesAreThoseTheHostsDecoderPairs) {
-    for (uint16_t codePage : {uint16_t{932}, uint16_t{936}, uint16_t{949}, uint16_t{950}}) {
+    const std::pair<uint16_t, const char*> pages[] = {
+        {932, "CP932"}, {936, "CP936"}, {949, "CP949"}, {950, "CP950"}};
+    for (const auto& [codePage, name] : pages) {
         int leads = 0;
         for (int b = 0; b < 256; ++b) {
             const auto byte = static_cast<uint8_t>(b);
-            const bool pairs = host::Conversion::StartsTwoByteCharacter(codePage, byte);
-            leads += pairs ? 1 : 0;
-            EXPECT_EQ(IsLeadByte(codePage, byte), pairs)
+            const Alone alone = DecodeAlone(name, byte);
+            EXPECT_EQ(host::Conversion::StartsTwoByteCharacter(codePage, byte),
+                      alone == Alone::NeedsSecondByte)
+                << "code page " << codePage << " byte 0x" << std::hex << b;
+            if (alone == Alone::Refused) continue;
+            leads += alone == Alone::NeedsSecondByte ? 1 : 0;
+            EXPECT_EQ(IsLeadByte(codePage, byte), alone == Alone::NeedsSecondByte)
                 << "code page " << codePage << " byte 0x" << std::hex << b;
         }
         // The decoder is there: a page it did not know would pair nothing.
         EXPECT_GE(leads, 60) << "code page " << codePage;
     }
+}
+
+// Bytes the decoder refuses alone and paired: the user-defined rows start a
+// pair, so that their trail byte is not read as a character of its own;
+// bytes outside every row stay single.
+TEST(DoubleByte, UserDefinedRowsStartAPair) {
+    struct RowCase {
+        uint16_t codePage;
+        uint8_t byte;
+        bool lead;
+    };
+    const RowCase cases[] = {
+        {932, 0x80, false}, {932, 0xA0, false}, {932, 0xFD, false}, {932, 0xFF, false},
+        {936, 0xFF, true},
+        {949, 0x80, false}, {949, 0xC9, true}, {949, 0xFE, true}, {949, 0xFF, false},
+        {950, 0x80, false}, {950, 0x81, true}, {950, 0xA0, true}, {950, 0xFA, true},
+        {950, 0xFE, true}, {950, 0xFF, false},
+    };
+    for (const RowCase& c : cases)
+        EXPECT_EQ(IsLeadByte(c.codePage, c.byte), c.lead)
+            << "code page " << c.codePage << " byte 0x" << std::hex << int{c.byte};
 }
 
 // Pages the host's decoder does not know keep their own ranges; any other
