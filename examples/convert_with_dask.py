@@ -130,7 +130,8 @@ def find_inputs(root, out_dir, unreadable):
     real_root = os.path.realpath(root)
     out = os.stat(out_dir)
     out_id = (out.st_dev, out.st_ino)
-    found, seen = [], set()
+    top = os.stat(root)
+    found, seen = [], {(top.st_dev, top.st_ino)}  # each folder once, a mount of root inside itself too
 
     def folder(path, relative):
         try:
