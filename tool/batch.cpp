@@ -428,7 +428,11 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     // output has not come: a batch of a million files keeps a bit for each,
     // not its record.
     std::vector<bool> delivered(jobs.size(), false);
-    std::map<size_t, int> unprinted;
+    struct Unprinted {
+        int fd;
+        bool converted;  // counted as converted until its text is out
+    };
+    std::map<size_t, Unprinted> unprinted;
     doc::FdSink standardOutput(STDOUT_FILENO, false);
     Progress progress(options.progress, jobs.size());
     size_t printed = 0, finished = 0;
@@ -472,15 +476,20 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                                                          std::strerror(errno)).c_str(), stderr);
         }
         delivered[index] = true;
-        if (result.spoolFd >= 0) unprinted.emplace(index, result.spoolFd);
+        if (result.spoolFd >= 0) unprinted.emplace(index, Unprinted{result.spoolFd, rec.status == JobStatus::Converted});
         while (printed < jobs.size() && delivered[printed]) {
             const auto text = unprinted.find(printed);
             if (text != unprinted.end()) {
                 progress.Clear();
-                if (auto error = CopyOut(text->second, standardOutput)) {
+                if (auto error = CopyOut(text->second.fd, standardOutput)) {
                     progress.Clear();
                     std::fputs(FailureLine(jobs[printed].input, *error).c_str(), stderr);
                     codes.insert(EXIT_NOT_WRITABLE);
+                    // Its text did not reach standard output: it failed after all.
+                    if (text->second.converted) {
+                        --converted;
+                        ++failed;
+                    }
                 }
                 unprinted.erase(text);
             }

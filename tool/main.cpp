@@ -50,7 +50,7 @@ void AddHostOptions(CLI::App* cmd, HostOptions& host, HostText& text) {
     cmd->add_option("--codepage", text.codePage, help::CODEPAGE)->default_str("437");
     cmd->add_option("--format-id", host.formatId,
                     help::FORMAT_ID)
-        ->check(CLI::IsMember({836, 837, 838}));
+        ->check(OneOf({836, 837, 838}));
     cmd->add_option("--max-input", text.maxInput,
                     "Largest worksheet read from standard input (FILE \"-\"), in bytes; K, M, G suffixes "
                     "(default 256M)");
@@ -289,7 +289,7 @@ int Run(int argc, char** argv) {
     if (cmdConvert->parsed()) {
         if (auto error = CheckHostOptions(convert.host, convertText)) return Usage(*error);
         if (auto error = CheckMaxOutput(maxOutputText, convert.maxOutput)) return Usage(*error);
-        if (!pageText.empty()) {
+        if (cmdConvert->count("--page") != 0) {
             std::string error;
             auto pages = ParsePages(pageText, error);
             if (!pages) return Usage(error);

@@ -78,12 +78,14 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         int code;
         std::string message;
         std::string shell = "";  // redirections before the command
+        size_t lines = 1;        // a batch adds its closing summary to each failure's line
     };
     const std::string in = input_;
     ScratchDir elsewhere;
     const std::vector<Case> cases = {
         {"a FIFO as input", {"convert", fifo, "-o", dir_ / "x.html"}, 3, "cannot read: not a regular file"},
-        {"a FIFO among other inputs", {"convert", in, fifo, "--out-dir", elsewhere / "o"}, 3, "fifo: cannot read"},
+        {"a FIFO among other inputs", {"convert", in, fifo, "--out-dir", elsewhere / "o"}, 3, "fifo: cannot read", "",
+         2},
         {"a device as input", {"convert", "/dev/zero", "--to", "csv"}, 3, "not a regular file"},
         {"a socket as input", {"ranges", socketPath}, 3, "not a regular file"},
         {"output is the input", {"convert", in, "-o", in, "--to", "text"}, 2, "is the input"},
@@ -104,6 +106,7 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         {"ranges past --max-output", {"ranges", in, "--max-output", "10"}, 10, "--max-output (10 bytes)"},
         {"identify past --max-output", {"identify", in, "--max-output", "5"}, 10, "--max-output (5 bytes)"},
         {"identify to a full device", {"identify", in}, 9, "No space left on device", ">/dev/full"},
+        {"a batch to a full device", {"convert", in, in}, 9, "0 converted, 2 failed", ">/dev/full", 3},
         {"convert past --max-output", {"convert", in, "--to", "json", "--max-output", "1K"}, 10, "(1024 bytes)"},
         {"standard input past --max-input", {"convert", "-", "--to", "csv", "--max-input", "10"}, 3,
          "standard input holds more than --max-input (10 bytes)", "<\"$1\""},
@@ -120,6 +123,9 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         {"columns not a number", {"convert", in, "--columns", "abc"}, 2,
          "--columns: abc is not one of 32, 50 or 64"},
         {"columns out of the choices", {"dump", in, "--columns", "99999999999999999999"}, 2, "is not one of 32, 50"},
+        {"format id not a number", {"convert", in, "--format-id", "abc"}, 2,
+         "--format-id: abc is not one of 836, 837 or 838"},
+        {"an empty page list", {"convert", in, "--page", ""}, 2, "--page:  is not a list of pages"},
         {"jobs not a number", {"identify", in, "-j", "abc"}, 2, "--jobs: abc is not a whole number from 1 to 256"},
         {"allocation count not a number", {"ranges", in, "--fail-allocation", "x"}, 2,
          "--fail-allocation: x is not a whole number"},
@@ -133,9 +139,7 @@ TEST_F(Conventions, EachFailureIsOneLineWithItsCodeAndLeavesNoFile) {
         const ProgramResult r = Vwks(c.args, shell);
         EXPECT_EQ(r.exitCode, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        // A batch adds its closing summary to the one line of the failure.
-        const size_t lines = c.args.size() > 2 && c.args[2] == fifo ? 2 : 1;
-        EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), lines) << r.err;
+        EXPECT_EQ(static_cast<size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines) << r.err;
         EXPECT_EQ(dir_.Entries(), before) << "nothing written beside the input";
         EXPECT_EQ(ReadFile(in), Small()) << "the input is kept";
     }
