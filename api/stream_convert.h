@@ -3,6 +3,7 @@
 // no format holds the whole document in memory.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,8 +32,10 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
 
 // The files ConvertToFolder would write for a CSV of the input, in page
 // order, found by reading the worksheet without writing anything; none when
-// the input cannot be converted.
+// the input cannot be converted, or (read no further) as soon as wanted, if
+// given, refuses one.
 std::vector<std::string> PageFilesOf(const std::string& input, const std::string& outputDir, const std::string& stem,
-                                     const ReadOptions& read, const WriteOptions& write);
+                                     const ReadOptions& read, const WriteOptions& write,
+                                     const std::function<bool(const std::string&)>& wanted = {});
 
 }  // namespace vwks::api

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <deque>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -250,11 +251,12 @@ namespace {
 class PageFilesRenderer final : public doc::StreamRenderer {
 public:
     // A renderer that only names: it opens no file and writes nothing, and
-    // Names() gives the paths the conversion would write.
+    // Names() gives the paths the conversion would write; it stops at the
+    // first path that wanted refuses.
     PageFilesRenderer(std::string input, std::string folder, std::string stem, const doc::RenderOptions& render,
-                      uint64_t bound, bool onlyNames = false)
+                      uint64_t bound, bool onlyNames = false, std::function<bool(const std::string&)> wanted = {})
         : input_(std::move(input)), folder_(std::move(folder)), stem_(std::move(stem)), render_(render), bound_(bound),
-          onlyNames_(onlyNames) {}
+          onlyNames_(onlyNames), wanted_(std::move(wanted)) {}
 
     // A range over one page gives one file named after the input; a range
     // over several, a file a page named after the page too.
@@ -277,6 +279,8 @@ public:
             perPage_ ? PageFileStem(stem_, d.tables[index].pageName, d.originPage + index + 1, used_) : stem_;
         const std::string path = folder_ + "/" + name + ".csv";
         if (onlyNames_) {
+            // A file that will not do ends the reading: the conversion must run.
+            if (wanted_ && !wanted_(path)) throw Error(EXIT_OK, "not wanted");
             names_.push_back(path);
             return;
         }
@@ -337,6 +341,7 @@ private:
     bool perPage_ = false;
     std::set<std::string> used_;
     bool onlyNames_;
+    std::function<bool(const std::string&)> wanted_;
     std::vector<std::string> names_;
 };
 
@@ -420,11 +425,12 @@ std::vector<std::string> ConvertInto(Session& session, const ReadOptions& read, 
 }
 
 std::vector<std::string> PageFilesOf(const std::string& input, const std::string& outputDir, const std::string& stem,
-                                     const ReadOptions& read, const WriteOptions& write) {
+                                     const ReadOptions& read, const WriteOptions& write,
+                                     const std::function<bool(const std::string&)>& wanted) {
     const doc::RenderOptions render = RenderOptionsOf(write);
     try {
         Session session(input, ToHostOptions(read));
-        PageFilesRenderer names(input, outputDir, stem, render, write.maxOutput, true);
+        PageFilesRenderer names(input, outputDir, stem, render, write.maxOutput, true, wanted);
         const DocumentResult result = ReadDocument(session, read, &names, nullptr);
         CheckPages(render, result.document.tables.size());
         return names.Names();

@@ -179,7 +179,7 @@ std::vector<std::string> UpToDate(const Job& job, const PriorOutputs& prior, con
     if (found != prior.end()) {
         pages = found->second;
     } else if (options.pageFiles) {
-        pages = options.pageFiles(job);
+        pages = options.pageFiles(job, fresh);
     }
     if (pages.empty()) return {};
     for (const std::string& path : pages) {

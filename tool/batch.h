@@ -47,8 +47,9 @@ struct BatchOptions {
     std::string manifest;        // JSON-lines file that gets a record per job; empty: none
     uint64_t maxOutput = 0;      // bytes each job may write (--max-output), 0: no bound
     // For --skip-existing: the files a file-per-page job would write, when
-    // no earlier manifest names them (none: it cannot tell).
-    std::function<std::vector<std::string>(const Job&)> pageFiles;
+    // no earlier manifest names them (none: it cannot tell, or the file
+    // given to the check refused one).
+    std::function<std::vector<std::string>(const Job&, const std::function<bool(const std::string&)>&)> pageFiles;
 };
 
 // Runs every job, writes each job's output (to its file, whole, or to

@@ -78,12 +78,13 @@ std::pair<std::string, std::string> FolderAndStem(const std::string& output) {
 
 }  // namespace
 
-std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options) {
+std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options,
+                                   const std::function<bool(const std::string&)>& wanted) {
     ReadOptions read = ReadOptionsOf(options.host);
     read.range = options.range;
     read.maxOutput = options.maxOutput;
     const auto [folder, stem] = FolderAndStem(output);
-    return api::PageFilesOf(path, folder, stem, read, WriteOptionsOf(options));
+    return api::PageFilesOf(path, folder, stem, read, WriteOptionsOf(options), wanted);
 }
 
 Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options) {

@@ -63,8 +63,9 @@ Outcome ConvertFile(const std::string& path, const ConvertOptions& options, doc:
 // (vwks::ConvertToFolder), named from output's stem.
 Outcome ConvertPages(const std::string& path, const std::string& output, const ConvertOptions& options);
 // The files ConvertPages would write, read from the worksheet without
-// writing; none when it cannot be converted.
-std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options);
+// writing; none when it cannot be converted or as soon as wanted refuses one.
+std::vector<std::string> PageFiles(const std::string& path, const std::string& output, const ConvertOptions& options,
+                                   const std::function<bool(const std::string&)>& wanted);
 
 // The named-range table of one file, as aligned text or as JSON.
 Outcome ListRanges(const std::string& path, const HostOptions& host, bool json, doc::OutputSink& out);

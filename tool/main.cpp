@@ -371,7 +371,9 @@ int Run(int argc, char** argv) {
         batch.skipExisting = skipExisting;
         batch.manifest = manifestPath;
         batch.maxOutput = convert.maxOutput;
-        batch.pageFiles = [&convert](const Job& job) { return PageFiles(job.input, job.output, convert); };
+        batch.pageFiles = [&convert](const Job& job, const std::function<bool(const std::string&)>& fresh) {
+            return PageFiles(job.input, job.output, convert, fresh);
+        };
         for (const std::string& line : walkErrors) std::fputs(line.c_str(), stderr);
         const int code =
             RunBatch(list,
