@@ -30,6 +30,8 @@ const char* const kUpToDate = "the output is up to date";
 // How often, in milliseconds, a parent waiting for its workers looks for
 // outputs the committer has put in place.
 constexpr int kCommitPoll = 2;
+// Texts for standard output the parent holds as open files at most.
+constexpr size_t kHeldTexts = 128;
 
 // What a job's worker sends back: its manifest record and, for standard
 // output, the unnamed file that holds its text (in order of the jobs, the
@@ -428,11 +430,16 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
     // output has not come: a batch of a million files keeps a bit for each,
     // not its record.
     std::vector<bool> delivered(jobs.size(), false);
+    // The texts waiting are held as their files, up to kHeldTexts of them,
+    // then read in, so that a slow job early in the batch cannot use up the
+    // parent's descriptors while the others finish.
     struct Unprinted {
-        int fd;
-        bool converted;  // counted as converted until its text is out
+        int fd = -1;
+        std::string text;
+        bool converted = false;  // counted as converted until its text is out
     };
     std::map<size_t, Unprinted> unprinted;
+    size_t heldFiles = 0;
     doc::FdSink standardOutput(STDOUT_FILENO, false);
     Progress progress(options.progress, jobs.size());
     size_t printed = 0, finished = 0;
@@ -476,12 +483,36 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                                                          std::strerror(errno)).c_str(), stderr);
         }
         delivered[index] = true;
-        if (result.spoolFd >= 0) unprinted.emplace(index, Unprinted{result.spoolFd, rec.status == JobStatus::Converted});
+        if (result.spoolFd >= 0) {
+            Unprinted held;
+            held.converted = rec.status == JobStatus::Converted;
+            if (heldFiles < kHeldTexts || index == printed) {
+                held.fd = result.spoolFd;
+                ++heldFiles;
+            } else {
+                doc::StringSink text;
+                if (auto error = CopyOut(result.spoolFd, text)) {
+                    progress.Clear();
+                    std::fputs(FailureLine(job.input, *error).c_str(), stderr);
+                    codes.insert(EXIT_SEVERAL);
+                }
+                held.text = std::move(text.Text());
+            }
+            unprinted.emplace(index, std::move(held));
+        }
         while (printed < jobs.size() && delivered[printed]) {
             const auto text = unprinted.find(printed);
             if (text != unprinted.end()) {
                 progress.Clear();
-                if (auto error = CopyOut(text->second.fd, standardOutput)) {
+                std::optional<std::string> error;
+                if (text->second.fd >= 0) {
+                    --heldFiles;
+                    error = CopyOut(text->second.fd, standardOutput);
+                } else {
+                    standardOutput.Write(text->second.text);
+                    if (!standardOutput.Flush()) error = "cannot write standard output: " + standardOutput.Error();
+                }
+                if (error) {
                     progress.Clear();
                     std::fputs(FailureLine(jobs[printed].input, *error).c_str(), stderr);
                     codes.insert(EXIT_NOT_WRITABLE);
@@ -556,8 +587,20 @@ int RunBatch(const std::vector<Job>& jobs, const JobWork& work, const BatchOptio
                 staged.emplace(index, std::move(*r));
             } else {
                 // A text for standard output comes as a descriptor beside its frame.
-                if (r->spoolFd >= 0) r->spoolFd = frame->fd;
+                const bool spooled = r->spoolFd >= 0;
+                if (spooled) r->spoolFd = frame->fd;
                 else if (frame && frame->fd >= 0) close(frame->fd);
+                // A file that did not reach the parent is not written.
+                const bool lostFile = r->stagedTarget || (spooled && r->spoolFd < 0);
+                if (lostFile && r->record.status == JobStatus::Converted) {
+                    r->record.status = JobStatus::Failed;
+                    r->record.exitCode = EXIT_NOT_WRITABLE;
+                    r->record.message = "cannot write " + (r->stagedTarget ? *r->stagedTarget : "standard output") +
+                                        ": the file was lost on its way to the parent (too many open files)";
+                    r->record.warnings.clear();
+                    r->record.outputs.clear();
+                    r->lost = true;
+                }
                 deliver(index, std::move(*r));
             }
             collect();

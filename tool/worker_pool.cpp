@@ -100,6 +100,10 @@ ssize_t Receive(Worker& w, char* buffer, size_t size) {
     message.msg_controllen = sizeof control;
     const ssize_t n = recvmsg(w.fd, &message, MSG_CMSG_CLOEXEC);
     if (n < 0) return n;
+    // A descriptor the parent had no room for (too many open files) is
+    // dropped by the system: its frame still comes, and gets -1 for it, so
+    // the result is reported lost instead of waited for forever.
+    if ((message.msg_flags & MSG_CTRUNC) != 0 && CMSG_FIRSTHDR(&message) == nullptr) w.fds.push_back(-1);
     for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
         if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
         const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
