@@ -3,7 +3,15 @@
 // worker is replaced; a single file is contained the same way.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "support/worksheet_builder.h"
 #include "tool/program.h"
@@ -96,6 +104,70 @@ TEST(Workers, OneFileIsContainedAsInABatch) {
         EXPECT_EQ(r.err, "vwks: " + args[2] + c.message);
         EXPECT_FALSE(Exists(dir / "x.csv"));
     }
+}
+
+// Texts for standard output wait for their turn in the parent: a job early
+// in the batch that does not finish while many others do must not use up
+// the parent's descriptors (the run then waited forever for a descriptor
+// the system had dropped). The first file hangs in its worker until the
+// test kills that worker, once every other file is done.
+TEST(Workers, TextsWaitingBehindASlowFileDoNotUseUpTheDescriptors) {
+    ScratchDir dir;
+    std::vector<std::string> args = {"/usr/bin/prlimit", "--nofile=160", kTool, "convert", "--to", "text", "-j", "2",
+                                     "--filter", kCrashingFilter};
+    const Bytes hang = Sheet("HANG"), small = Sheet("");
+    WriteFile(dir / "a.wks", std::string(hang.begin(), hang.end()));
+    args.push_back(dir / "a.wks");
+    constexpr int kSmall = 180;
+    for (int i = 0; i < kSmall; ++i) {
+        const std::string path = dir / ("b" + std::to_string(1000 + i) + ".wks");
+        WriteFile(path, std::string(small.begin(), small.end()));
+        args.push_back(path);
+    }
+    const std::string pidLog = dir / "pids", out = dir / "out.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(to, 1);
+        dup2(null, 2);
+        setenv("VWKS_TEST_PID_LOG", pidLog.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Every file opened but the one queued behind the hanging file in its
+    // worker, which opened only that one.
+    std::vector<std::string> pids;
+    for (int wait = 0; wait < 3000 && pids.size() < kSmall; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pids = Lines(ReadFile(pidLog));
+    }
+    ASSERT_EQ(pids.size(), static_cast<size_t>(kSmall));
+    std::map<std::string, int> opens;
+    for (const std::string& p : pids) ++opens[p];
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last results reach the parent
+    for (const auto& [worker, count] : opens) {
+        if (count == 1) kill(std::stoi(worker), SIGKILL);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int wait = 0; wait < 1000 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_NE(ended, 0) << "the run did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string text = ReadFile(out);
+    size_t banners = 0;
+    for (size_t at = text.find("==> "); at != std::string::npos; at = text.find("==> ", at + 1)) ++banners;
+    EXPECT_EQ(banners, static_cast<size_t>(kSmall));  // every small file's text, none lost
 }
 
 }  // namespace
