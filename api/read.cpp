@@ -7,6 +7,7 @@
 #include "api/book_document.h"
 #include "api/conversion_lock.h"
 #include "api/document_reader.h"
+#include "api/verdict_code.h"
 #include "document/document_builder.h"
 #include "document/identify.h"
 #include "document/range_text.h"
@@ -22,20 +23,6 @@ Book ReadSession(api::Session& session, const ReadOptions& options) {
     } catch (const std::bad_alloc&) {
         throw Error(EXIT_NO_MEMORY, "out of memory");
     }
-}
-
-ExitCode IdentifyExitCode(doc::Verdict verdict) {
-    switch (verdict) {
-        case doc::Verdict::Worksheet: return EXIT_OK;
-        case doc::Verdict::NotReadable: return EXIT_NOT_READABLE;
-        case doc::Verdict::NotWorksheet: return EXIT_NOT_WORKSHEET;
-        case doc::Verdict::Version: return EXIT_VERSION;
-        case doc::Verdict::Protected: return EXIT_PROTECTED;
-        case doc::Verdict::Damaged: return EXIT_DAMAGED;
-        case doc::Verdict::NoMemory: return EXIT_NO_MEMORY;
-        case doc::Verdict::NoFilter: return EXIT_SEVERAL;
-    }
-    return EXIT_SEVERAL;
 }
 
 }  // namespace
@@ -77,7 +64,7 @@ Identity Identify(const std::string& path, const ReadOptions& options) {
     id.isProtected = found.isProtected;
     id.damaged = found.damaged;
     id.hostStatus = found.hostStatus;
-    id.code = IdentifyExitCode(found.verdict);
+    id.code = api::ExitCodeOfVerdict(found.verdict);
     id.message = found.message;
     for (const doc::PageInfo& p : found.pages) id.pages.push_back(p.name);
     id.extent = found.extent;

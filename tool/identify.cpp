@@ -7,24 +7,11 @@
 #include <cstring>
 
 #include "api/session.h"
+#include "api/verdict_code.h"
 #include "document/identify.h"
 
 namespace vwks::tool {
 namespace {
-
-ExitCode CodeOf(doc::Verdict verdict) {
-    switch (verdict) {
-        case doc::Verdict::Worksheet: return EXIT_OK;
-        case doc::Verdict::NotReadable: return EXIT_NOT_READABLE;
-        case doc::Verdict::NotWorksheet: return EXIT_NOT_WORKSHEET;
-        case doc::Verdict::Version: return EXIT_VERSION;
-        case doc::Verdict::Protected: return EXIT_PROTECTED;
-        case doc::Verdict::Damaged: return EXIT_DAMAGED;
-        case doc::Verdict::NoMemory: return EXIT_NO_MEMORY;
-        case doc::Verdict::NoFilter: return EXIT_SEVERAL;
-    }
-    return EXIT_SEVERAL;
-}
 
 // Standard input held in an unnamed file in memory, so that the walk can
 // read it at any offset as it reads a file; its descriptor, or -1 with the
@@ -79,7 +66,7 @@ Outcome IdentifyOne(const std::string& path, const HostOptions& host, bool json)
     } else {
         id = doc::IdentifyFile(path, options);
     }
-    out.code = CodeOf(id.verdict);
+    out.code = api::ExitCodeOfVerdict(id.verdict);
     out.message = id.message;
     if (json) {
         nlohmann::ordered_json j = doc::IdentityJson(id);
