@@ -23,33 +23,6 @@ std::array<uint8_t, 32> Sha256Stream::Digest() {
     return digest;
 }
 
-std::string Sha256Stream::HexDigest() {
-    const std::array<uint8_t, 32> digest = Digest();
-    return HexText(digest.data(), digest.size());
-}
-
-std::array<uint8_t, 32> Sha256(std::string_view data) {
-    Sha256Stream stream;
-    stream.Add(data.data(), data.size());
-    return stream.Digest();
-}
-
-std::string Sha256Hex(std::string_view data) {
-    const std::array<uint8_t, 32> digest = Sha256(data);
-    return HexText(digest.data(), digest.size());
-}
-
-std::string HexText(const uint8_t* data, size_t size) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out.push_back(kHex[data[i] >> 4]);
-        out.push_back(kHex[data[i] & 0xF]);
-    }
-    return out;
-}
-
 std::string Base64(const uint8_t* data, size_t size) {
     std::string out(BASE64_ENCODE_RAW_LENGTH(size), '\0');
     if (size != 0) base64_encode_raw(out.data(), size, data);

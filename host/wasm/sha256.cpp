@@ -1,6 +1,7 @@
-// SHA-256 for the WebAssembly build, which has no Nettle: the same functions
-// as sha256.cpp, computed here. The web tests compare its digests with the
-// native build's (the pages' style-sheet hashes and the record streams).
+// SHA-256 for the WebAssembly build, which has no Nettle: the stream and
+// Base64 of sha256.cpp, computed here (sha256_text.cpp holds the rest). The
+// web tests compare its digests with the native build's (the pages'
+// style-sheet hashes and the record streams).
 #include "host/sha256.h"
 
 #include <cstring>
@@ -107,33 +108,6 @@ std::array<uint8_t, 32> Sha256Stream::Digest() {
         for (size_t j = 0; j < 4; ++j) out[4 * i + j] = static_cast<uint8_t>(s.hash[i] >> (24 - 8 * j));
     }
     state_ = std::make_unique<State>();
-    return out;
-}
-
-std::string Sha256Stream::HexDigest() {
-    const std::array<uint8_t, 32> digest = Digest();
-    return HexText(digest.data(), digest.size());
-}
-
-std::array<uint8_t, 32> Sha256(std::string_view data) {
-    Sha256Stream stream;
-    stream.Add(data.data(), data.size());
-    return stream.Digest();
-}
-
-std::string Sha256Hex(std::string_view data) {
-    const std::array<uint8_t, 32> digest = Sha256(data);
-    return HexText(digest.data(), digest.size());
-}
-
-std::string HexText(const uint8_t* data, size_t size) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        out.push_back(kHex[data[i] >> 4]);
-        out.push_back(kHex[data[i] & 0xF]);
-    }
     return out;
 }
 
