@@ -85,10 +85,10 @@ uint16_t OpenFile(uint8_t* driverBlock) {
     const uint16_t formatId = HostFormatId();
 
     const uint16_t opcode = ReadWord(wa);
-    if (wa.status != 0 || opcode != REC_BOF) return STATUS_BAD_FORMAT;
+    if (wa.reader.status != 0 || opcode != REC_BOF) return STATUS_BAD_FORMAT;
 
     const uint32_t header = ReadDword(wa);
-    if (wa.status != 0) return STATUS_BAD_FORMAT;
+    if (wa.reader.status != 0) return STATUS_BAD_FORMAT;
     const uint8_t level = IdentifyLevel(header, formatId);
     if (level == LEVEL_NONE) return STATUS_BAD_FORMAT;
     wa.level = level;
@@ -97,7 +97,7 @@ uint16_t OpenFile(uint8_t* driverBlock) {
     SetInitialValues(wa);
 
     RunHeaderPass(wa);
-    if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
+    if (wa.reader.status == STATUS_END_OF_DATA) wa.reader.status = 0;
     PublishNamedRanges(wa);
     // The first failed read or refused block fails the open, even when the
     // reads after it succeeded; a failed write of the header pass (margins,

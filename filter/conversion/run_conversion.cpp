@@ -29,10 +29,10 @@ constexpr uint16_t kLastPageNumber = 255;
 // Passes over the records before the extent's first page. Returns false
 // when the file ends first.
 bool FindFirstPage(WorkArea& wa) {
-    while (wa.currentPage < wa.firstPage && wa.status == 0) {
-        if (!TellPosition(wa, wa.recPosition)) break;
+    while (wa.currentPage < wa.firstPage && wa.reader.status == 0) {
+        if (!TellPosition(wa, wa.reader.recPosition)) break;
         ReadRecordHeader(wa);
-        if (wa.recType == REC_PAGE_BEGIN) {
+        if (wa.reader.recType == REC_PAGE_BEGIN) {
             ReadPageBegin(wa);
             wa.pageBegun = 1;
         }
@@ -68,14 +68,14 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     WorkArea& wa = *bound;
     const bool version2 = IsVersion2(wa);
 
-    wa.status = 0;
-    wa.readFailure = 0;
-    wa.positionLost = 0;
+    wa.reader.status = 0;
+    wa.reader.readFailure = 0;
+    wa.reader.positionLost = 0;
     SeekPosition(wa, 0);
     ComputeExtent(wa);
     // Without its row-height table, or without the start of the file, the
     // conversion cannot go on.
-    if (wa.status != 0) return Result(wa);
+    if (wa.reader.status != 0) return Result(wa);
 
     // A version-1 worksheet holds page 0 only; version-2 page numbers are
     // bytes. Either way the page loop below only meets pages the file has.
@@ -90,7 +90,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     const bool firstPageFound = FindFirstPage(wa);
     SelectFont(wa, 0);
     if (!version2) SeekPosition(wa, 0);
-    if (!firstPageFound || wa.positionLost != 0) return Result(wa);
+    if (!firstPageFound || wa.reader.positionLost != 0) return Result(wa);
 
     if (wa.firstPage <= wa.lastPage) {
         const uint32_t pageLimit = uint32_t{wa.lastPage} - wa.firstPage + 1;
@@ -104,9 +104,9 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             // whose cells follow the header; it does not when the pre-scan
             // ran to the end of the file.
             const bool endedOnPage =
-                wa.status == STATUS_END_OF_DATA && OpcodeByte(wa.recType) != OpcodeByte(REC_EOF);
-            if (wa.status == STATUS_END_OF_DATA) wa.status = 0;
-            const bool scanFailed = wa.status != 0;
+                wa.reader.status == STATUS_END_OF_DATA && OpcodeByte(wa.reader.recType) != OpcodeByte(REC_EOF);
+            if (wa.reader.status == STATUS_END_OF_DATA) wa.reader.status = 0;
+            const bool scanFailed = wa.reader.status != 0;
             NoteFailure(wa);
             if (wa.outputStatus != 0) return Result(wa);
 
@@ -114,21 +114,21 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             if (version2) {
                 // A failed position or skip service in the pre-scan leaves
                 // no position the page's cells are known to begin at.
-                if (wa.positionLost != 0) break;
+                if (wa.reader.positionLost != 0) break;
                 const bool pagePresent = wa.pageBegun != 0 || (tables == 0 && endedOnPage);
                 if (!pagePresent) break;
                 if (tables != 0 && page <= previousPage) break;
                 if (page > wa.lastPage) break;
             }
 
-            if (!SeekPosition(wa, wa.recPosition)) break;
+            if (!SeekPosition(wa, wa.reader.recPosition)) break;
             BuildCellCursors(wa);
             ConvertPageCells(wa);
             ++tables;
             previousPage = page;
             NoteFailure(wa);
             if (wa.outputStatus != 0) return Result(wa);
-            if (!version2 || scanFailed || wa.status != 0) break;
+            if (!version2 || scanFailed || wa.reader.status != 0) break;
             if (page + 1 > wa.lastPage || tables >= pageLimit) break;
         }
     }

@@ -15,13 +15,13 @@ namespace vwks {
 // Keeps failure, a nonzero status of the host's or of the filter's own, as
 // the first failure, unless one is kept already.
 inline void KeepFailure(WorkArea& wa, uint16_t failure) {
-    if (failure != 0 && wa.readFailure == 0) wa.readFailure = failure;
+    if (failure != 0 && wa.reader.readFailure == 0) wa.reader.readFailure = failure;
 }
 
 // Keeps status as the first failure unless it is 0 or STATUS_END_OF_DATA,
 // which only ends a pass.
 inline void KeepStatus(WorkArea& wa) {
-    if (wa.status != STATUS_END_OF_DATA) KeepFailure(wa, wa.status);
+    if (wa.reader.status != STATUS_END_OF_DATA) KeepFailure(wa, wa.reader.status);
 }
 
 // The entries whose result EntryResult forms.
@@ -34,13 +34,13 @@ enum class Entry { Open, Conversion };
 // first failed read, then the status the pass ended with. STATUS_END_OF_DATA
 // is success.
 inline uint16_t EntryResult(const WorkArea& wa, Entry entry) {
-    const uint16_t status = wa.status == STATUS_END_OF_DATA ? uint16_t{0} : wa.status;
+    const uint16_t status = wa.reader.status == STATUS_END_OF_DATA ? uint16_t{0} : wa.reader.status;
     if (entry == Entry::Open) {
-        if (wa.readFailure != 0) return wa.readFailure;
+        if (wa.reader.readFailure != 0) return wa.reader.readFailure;
         return status != 0 ? status : wa.outputStatus;
     }
     if (wa.outputStatus != 0) return wa.outputStatus;
-    if (wa.readFailure != 0) return wa.readFailure;
+    if (wa.reader.readFailure != 0) return wa.reader.readFailure;
     return status;
 }
 

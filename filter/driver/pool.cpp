@@ -33,17 +33,17 @@ uint16_t TakeHostBlock(void** variable, uint16_t size) {
 uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
     // A block must fit the host's 16-bit allocate size beside its link.
     if (n > kPoolMaxRequest) {
-        wa.status = STATUS_BAD_FORMAT;
-        KeepFailure(wa, wa.status);
+        wa.reader.status = STATUS_BAD_FORMAT;
+        KeepFailure(wa, wa.reader.status);
         return nullptr;
     }
-    if (wa.status == 0 && wa.poolLeft < n) {
+    if (wa.reader.status == 0 && wa.poolLeft < n) {
         const uint32_t payload = n > kSmallestPayload ? n : kSmallestPayload;
         // The host fills poolChain itself; the block it gives links to the
         // one before, and a refused block leaves the chain as it was.
         void* const previous = wa.poolChain;
-        wa.status = TakeHostBlock(&wa.poolChain, static_cast<uint16_t>(sizeof(void*) + payload));
-        if (wa.status == 0) {
+        wa.reader.status = TakeHostBlock(&wa.poolChain, static_cast<uint16_t>(sizeof(void*) + payload));
+        if (wa.reader.status == 0) {
             auto* bytes = static_cast<uint8_t*>(wa.poolChain);
             std::memcpy(bytes, &previous, sizeof previous);
             wa.poolNext = bytes + sizeof(void*);
@@ -51,7 +51,7 @@ uint8_t* PoolTake(WorkArea& wa, uint32_t n) {
         } else {
             wa.poolChain = previous;
             // A refused block is kept like a failed read: later reads clear status.
-            KeepFailure(wa, wa.status);
+            KeepFailure(wa, wa.reader.status);
         }
     }
     if (wa.poolLeft < n) return nullptr;

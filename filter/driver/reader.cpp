@@ -17,9 +17,9 @@ bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result);
 
 // Stores a read's result in status and keeps a failure.
 void StoreReadStatus(WorkArea& wa, uint16_t result) {
-    wa.status = result;
+    wa.reader.status = result;
     if (result != 0) {
-        wa.recordReadFailed = 1;
+        wa.reader.recordReadFailed = 1;
         NoteReadFailure(wa);
     }
 }
@@ -32,16 +32,16 @@ void StoreReadStatus(WorkArea& wa, uint16_t result) {
 // the filter knows succeeds.
 void LosePosition(WorkArea& wa, uint16_t result) {
     KeepFailure(wa, result);
-    wa.positionLost = 1;
-    wa.recordReadFailed = 1;
-    wa.status = result;
+    wa.reader.positionLost = 1;
+    wa.reader.recordReadFailed = 1;
+    wa.reader.status = result;
 }
 
 // True, with status set to the kept failure, once the position is lost.
 bool RefuseLostPosition(WorkArea& wa) {
-    if (wa.positionLost == 0) return false;
-    wa.status = wa.readFailure != 0 ? wa.readFailure : STATUS_BAD_FORMAT;
-    wa.recordReadFailed = 1;
+    if (wa.reader.positionLost == 0) return false;
+    wa.reader.status = wa.reader.readFailure != 0 ? wa.reader.readFailure : STATUS_BAD_FORMAT;
+    wa.reader.recordReadFailed = 1;
     return true;
 }
 
@@ -50,20 +50,20 @@ bool RefuseLostPosition(WorkArea& wa) {
 // A failed opcode read stays in status even when the length read after it
 // succeeds: a header whose opcode could not be read must end the pass.
 uint16_t ReadRecordHeader(WorkArea& wa) {
-    wa.recOffset = 0;
-    wa.recordReadFailed = 0;
+    wa.reader.recOffset = 0;
+    wa.reader.recordReadFailed = 0;
     if (RefuseLostPosition(wa)) {
-        wa.recType = 0;
-        wa.recRemaining = 0;
-        wa.recOffset = 4;
+        wa.reader.recType = 0;
+        wa.reader.recRemaining = 0;
+        wa.reader.recOffset = 4;
         return 0;
     }
     uint8_t header[4];
     uint16_t headerStatus = 0;
     if (ReadFourUnkept(wa, header, headerStatus)) {
-        wa.recType = static_cast<uint16_t>(header[0] | header[1] << 8);
-        wa.recRemaining = static_cast<uint16_t>(header[2] | header[3] << 8);
-        return wa.recType;
+        wa.reader.recType = static_cast<uint16_t>(header[0] | header[1] << 8);
+        wa.reader.recRemaining = static_cast<uint16_t>(header[2] | header[3] << 8);
+        return wa.reader.recType;
     }
     // Fewer than four bytes in one piece: the opcode and the length alone,
     // their failures kept only once it is known that the file did not end
@@ -76,15 +76,15 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
     const uint16_t lengthStatus =
         HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &length);
     if (lengthStatus != 0) length = 0;
-    wa.recOffset = 4;
-    wa.recType = opcode;
-    wa.recRemaining = length;
+    wa.reader.recOffset = 4;
+    wa.reader.recType = opcode;
+    wa.reader.recRemaining = length;
     // The opcode and the length could be read in two pieces though not in
     // one: the host failed a read all the same. The end-of-file record alone
     // is complete without its length word: the sheet ends there.
     if (opcodeStatus == 0 && lengthStatus != 0 && opcode == REC_EOF) {
-        wa.status = 0;
-        return wa.recType;
+        wa.reader.status = 0;
+        return wa.reader.recType;
     }
     StoreReadStatus(wa, headerStatus);
     if (opcodeStatus != 0) {
@@ -94,17 +94,17 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
     } else {
         // Four bytes that could not be read in one piece but could in two:
         // the header is taken as unread.
-        wa.status = headerStatus;
-        wa.recType = 0;
+        wa.reader.status = headerStatus;
+        wa.reader.recType = 0;
     }
-    return wa.recType;
+    return wa.reader.recType;
 }
 
 // Keeps the first failed read of the open or of the conversion: the next
 // read overwrites status, and a failure inside a record body would otherwise
 // be lost to the good reads after it.
 void NoteReadFailure(WorkArea& wa) {
-    KeepFailure(wa, wa.status);
+    KeepFailure(wa, wa.reader.status);
 }
 
 namespace {
@@ -116,9 +116,9 @@ bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result) {
     result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
     if (result != 0) return false;
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    wa.recOffset += 4;
-    wa.recRemaining -= 4;
-    wa.status = 0;
+    wa.reader.recOffset += 4;
+    wa.reader.recRemaining -= 4;
+    wa.reader.status = 0;
     return true;
 }
 
@@ -157,7 +157,7 @@ bool SeekPosition(WorkArea& wa, uint32_t position) {
         LosePosition(wa, result);
         return false;
     }
-    wa.positionLost = 0;
+    wa.reader.positionLost = 0;
     return true;
 }
 
@@ -170,8 +170,8 @@ uint8_t ReadByte(WorkArea& wa) {
         if (result != 0) value = 0;
         StoreReadStatus(wa, result);
     }
-    wa.recOffset += 1;
-    wa.recRemaining -= 1;
+    wa.reader.recOffset += 1;
+    wa.reader.recRemaining -= 1;
     return value;
 }
 
@@ -182,8 +182,8 @@ uint16_t ReadWord(WorkArea& wa) {
         if (result != 0) value = 0;
         StoreReadStatus(wa, result);
     }
-    wa.recOffset += 2;
-    wa.recRemaining -= 2;
+    wa.reader.recOffset += 2;
+    wa.reader.recRemaining -= 2;
     return value;
 }
 
@@ -194,47 +194,47 @@ uint32_t ReadDword(WorkArea& wa) {
         if (result != 0) value = 0;
         StoreReadStatus(wa, result);
     }
-    wa.recOffset += 4;
-    wa.recRemaining -= 4;
+    wa.reader.recOffset += 4;
+    wa.reader.recRemaining -= 4;
     return value;
 }
 
 bool MarkPlace(WorkArea& wa, ReaderMark& mark) {
     if (!TellPosition(wa, mark.position)) return false;
-    mark.offset = wa.recOffset;
-    mark.remaining = wa.recRemaining;
-    mark.type = wa.recType;
+    mark.offset = wa.reader.recOffset;
+    mark.remaining = wa.reader.recRemaining;
+    mark.type = wa.reader.recType;
     return true;
 }
 
 bool RestorePlace(WorkArea& wa, const ReaderMark& mark) {
     if (!SeekPosition(wa, mark.position)) return false;
-    wa.recOffset = mark.offset;
-    wa.recRemaining = mark.remaining;
-    wa.recType = mark.type;
+    wa.reader.recOffset = mark.offset;
+    wa.reader.recRemaining = mark.remaining;
+    wa.reader.recType = mark.type;
     return true;
 }
 
 bool SeekIntoRecord(WorkArea& wa, uint32_t position, uint16_t opcode, uint16_t length,
                     int32_t consumed) {
     if (!SeekPosition(wa, position + 4 + static_cast<uint32_t>(consumed))) return false;
-    wa.status = 0;
-    wa.recordReadFailed = 0;
-    wa.recOffset = 4 + consumed;
-    wa.recRemaining = int32_t{length} - consumed;
-    wa.recType = opcode;
+    wa.reader.status = 0;
+    wa.reader.recordReadFailed = 0;
+    wa.reader.recOffset = 4 + consumed;
+    wa.reader.recRemaining = int32_t{length} - consumed;
+    wa.reader.recType = opcode;
     return true;
 }
 
-void EndRecordHere(WorkArea& wa) { wa.recRemaining = 0; }
+void EndRecordHere(WorkArea& wa) { wa.reader.recRemaining = 0; }
 
-void UnreadRecordHeader(WorkArea& wa) { wa.recRemaining = -wa.recOffset; }
+void UnreadRecordHeader(WorkArea& wa) { wa.reader.recRemaining = -wa.reader.recOffset; }
 
 uint16_t SkipBytes(WorkArea& wa, int32_t count) {
-    wa.recOffset += count;
-    wa.recRemaining -= count;
+    wa.reader.recOffset += count;
+    wa.reader.recRemaining -= count;
     if (count == 0) return 0;
-    if (RefuseLostPosition(wa)) return wa.status;
+    if (RefuseLostPosition(wa)) return wa.reader.status;
     SkipFn skip = HostService<SkipFn>(HS_SKIP);
     // Every piece moves by at most 32767 bytes towards 0, so the loop ends;
     // the first failing piece ends it, since the pieces after it would start
@@ -257,14 +257,14 @@ void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     auto* out = static_cast<uint8_t*>(destination);
     uint16_t i = 0;
     // Groups of four while the body holds them.
-    while (count - i >= 4 && wa.recRemaining >= 4) {
+    while (count - i >= 4 && wa.reader.recRemaining >= 4) {
         uint8_t four[4];
         if (!ReadFour(wa, four)) break;
         for (int k = 0; k < 4; ++k) out[i + k] = four[k];
         i = static_cast<uint16_t>(i + 4);
     }
     for (; i < count; ++i) {
-        if (wa.recRemaining <= 0) return;
+        if (wa.reader.recRemaining <= 0) return;
         out[i] = ReadByte(wa);
     }
 }
@@ -296,9 +296,9 @@ void ReadCellAddress(WorkArea& wa, CellAddress& address) {
 
 uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
     if (!IsVersion2(wa)) format = ReadByte(wa);
-    ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
-    return (wa.firstRow <= wa.cellRow && wa.cellRow <= wa.lastRow && wa.firstCol <= wa.cellCol &&
-            wa.cellCol <= wa.lastCol)
+    ReadCellPlace(wa, wa.reader.cellCol, wa.reader.cellPage, wa.reader.cellRow);
+    return (wa.firstRow <= wa.reader.cellRow && wa.reader.cellRow <= wa.lastRow && wa.firstCol <= wa.reader.cellCol &&
+            wa.reader.cellCol <= wa.lastCol)
                ? 1
                : 0;
 }
@@ -308,12 +308,12 @@ uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
 // the failed bytes, so stepping back would land before them, and a loop over
 // the records could read the same header again and again.
 void SkipRecordRest(WorkArea& wa) {
-    if (wa.recRemaining < 0 && wa.recordReadFailed != 0) {
-        wa.recOffset += wa.recRemaining;
-        wa.recRemaining = 0;
+    if (wa.reader.recRemaining < 0 && wa.reader.recordReadFailed != 0) {
+        wa.reader.recOffset += wa.reader.recRemaining;
+        wa.reader.recRemaining = 0;
         return;
     }
-    SkipBytes(wa, wa.recRemaining);
+    SkipBytes(wa, wa.reader.recRemaining);
 }
 
 }  // namespace vwks

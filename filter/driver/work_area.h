@@ -105,6 +105,21 @@ struct OutputPosition {
     uint16_t page;
 };
 
+// The record reader's state: the record being read, the place of the last
+// cell header read, and the failures the reader keeps. Only the reader
+// (driver/reader.cpp) writes recOffset and recRemaining.
+struct ReaderState {
+    uint16_t status;        // latest read status or a handler's code; nonzero ends loops
+    uint16_t recType;       // opcode of the current record
+    int32_t recOffset;      // bytes consumed since the current header, header included
+    int32_t recRemaining;   // body bytes not yet consumed; negative after an over-read
+    uint32_t recPosition;   // header position a pass returns to
+    uint16_t cellRow, cellCol, cellPage;  // place of the last cell header read
+    uint8_t recordReadFailed;  // a read of the current record failed: its rest is never skipped backwards
+    uint8_t positionLost;      // a position or skip service failed: nothing is read until a seek succeeds
+    uint16_t readFailure;      // first failed read, position service or pool request, returned at the end
+};
+
 // Values of WorkArea::level.
 inline constexpr uint8_t LEVEL_NONE = 0;       // the file is not identified
 inline constexpr uint8_t LEVEL_VERSION_1 = 1;  // a version-1 worksheet
@@ -115,15 +130,7 @@ struct WorkArea {
     uint8_t level;  // 1: version-1 worksheet, 4: version-2 worksheet, 0: not identified
 
     // ---- record reader ----------------------------------------------------
-    uint16_t status;        // latest read status or a handler's code; nonzero ends loops
-    uint16_t recType;       // opcode of the current record
-    int32_t recOffset;      // bytes consumed since the current header, header included
-    int32_t recRemaining;   // body bytes not yet consumed; negative after an over-read
-    uint32_t recPosition;   // header position a pass returns to
-    uint16_t cellRow, cellCol, cellPage;
-    uint8_t recordReadFailed;  // a read of the current record failed: its rest is never skipped backwards
-    uint8_t positionLost;      // a position or skip service failed: nothing is read until a seek succeeds
-    uint16_t readFailure;      // first failed read, position service or pool request, returned at the end
+    ReaderState reader;
 
     // ---- pool --------------------------------------------------------------
     uint8_t* poolNext;

@@ -155,38 +155,38 @@ void SelectFont(WorkArea& wa, uint16_t fontIndex) {
 void ReadStyleTable(WorkArea& wa) {
     // Only the full opcodes start a run; another opcode whose low byte matches
     // is passed over untouched.
-    if (!IsStyleRecord(wa.recType)) return;
-    const uint32_t runStart = wa.recPosition;
+    if (!IsStyleRecord(wa.reader.recType)) return;
+    const uint32_t runStart = wa.reader.recPosition;
     wa.defaultStyle = 0;
 
     // Styles past the cap are passed over with the rest of the run.
     uint16_t count = 0;
     uint32_t runEnd = runStart;
-    uint16_t opcode = wa.recType;
+    uint16_t opcode = wa.reader.recType;
     while (true) {
         if (IsStyleRecord(opcode) && count < kMaxStyles) ++count;
         SkipRecordRest(wa);
         if (!TellPosition(wa, runEnd)) break;
         opcode = ReadRecordHeader(wa);
-        if (wa.status != 0 || !IsStyleRun(opcode)) break;
+        if (wa.reader.status != 0 || !IsStyleRun(opcode)) break;
     }
     // A failed position service has left status nonzero, which ends the
     // header pass; runStart and runEnd are then not used.
     SeekPosition(wa, runStart);
     EndRecordHere(wa);
-    if (wa.status != 0) return;
+    if (wa.reader.status != 0) return;
 
     // Both tables are replaced together, and only once both were obtained.
     auto* styles = reinterpret_cast<StyleEntry*>(PoolTake(wa, uint32_t{count} * sizeof(StyleEntry)));
     auto* fonts = reinterpret_cast<FontEntry*>(PoolTake(wa, uint32_t{count} * sizeof(FontEntry)));
-    if (styles == nullptr || fonts == nullptr || wa.status != 0) return;
+    if (styles == nullptr || fonts == nullptr || wa.reader.status != 0) return;
     wa.styleTable = styles;
     wa.fontTable = fonts;
     wa.styleCount = count;
     wa.fontCount = count;
 
     uint16_t j = 0;
-    while (j < count && wa.status == 0) {
+    while (j < count && wa.reader.status == 0) {
         opcode = ReadRecordHeader(wa);
         if (opcode == REC_STYLE) {
             SkipBytes(wa, 16);

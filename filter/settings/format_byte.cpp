@@ -68,7 +68,7 @@ constexpr uint16_t SpecialFormatWords[16] = {
 // or the format hides the content.
 uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
     wa.cell.cellFlags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
-    if (ColumnHiddenAt(wa, wa.cellCol) != 0) wa.cell.cellFlags |= CF_HIDDEN;
+    if (ColumnHiddenAt(wa, wa.reader.cellCol) != 0) wa.cell.cellFlags |= CF_HIDDEN;
 
     const unsigned formatClass = (formatByte >> 4) & 0x07;
     const unsigned digits = formatByte & 0x0F;

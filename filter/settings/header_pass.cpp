@@ -38,13 +38,13 @@ constexpr DispatchEntry kHeaderPassTable[] = {
 
 }  // namespace
 
-void EndOfData(WorkArea& wa) { wa.status = STATUS_END_OF_DATA; }
+void EndOfData(WorkArea& wa) { wa.reader.status = STATUS_END_OF_DATA; }
 
-void RefuseProtected(WorkArea& wa) { wa.status = STATUS_PROTECTED_FILE; }
+void RefuseProtected(WorkArea& wa) { wa.reader.status = STATUS_PROTECTED_FILE; }
 
 void RunHeaderPass(WorkArea& wa) {
-    while (wa.status == 0) {
-        if (!TellPosition(wa, wa.recPosition)) break;
+    while (wa.reader.status == 0) {
+        if (!TellPosition(wa, wa.reader.recPosition)) break;
         const uint16_t opcode = ReadRecordHeader(wa);
         Dispatch(wa, kHeaderPassTable, opcode);
         SkipRecordRest(wa);

@@ -62,7 +62,7 @@ void WriteSectionMark(WorkArea& wa, uint8_t code) {
 // closes it. A body of at most two bytes writes nothing.
 void ReadHeaderFooter(WorkArea& wa, uint8_t subkind) {
     SkipBytes(wa, 1);
-    if (wa.recRemaining <= 1) return;
+    if (wa.reader.recRemaining <= 1) return;
     OutputData()[0] = 1;
     EmitRecord(wa, OUT_HEADER_FOOTER, subkind, LEN_HEADER_FOOTER, 0);
     wa.outputState |= OS_HEADER_FOOTER;
@@ -89,7 +89,7 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
         // Every byte is a character of its own: the n + 1 bytes, or what the
         // body holds, are read in groups and converted one by one, as the
         // walk below would.
-        uint32_t left = wa.recRemaining > 0 ? static_cast<uint32_t>(wa.recRemaining) : 0;
+        uint32_t left = wa.reader.recRemaining > 0 ? static_cast<uint32_t>(wa.reader.recRemaining) : 0;
         if (left > budget + 1) left = budget + 1;
         while (left > 0) {
             uint8_t bytes[kLabelGroup];
@@ -102,7 +102,7 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
         ended = true;
     }
 
-    while (!ended && wa.recRemaining > 0) {
+    while (!ended && wa.reader.recRemaining > 0) {
         const uint8_t b = ReadByte(wa);
         if (headerFooter && b == kPageNumber) {
             AddPending(wa, pending, PAGE_NUMBER_CHAR);
@@ -113,10 +113,10 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
             FlushPending(wa, pending);
             ++marks;
             uint8_t code = marks == 1 ? SECTION_MARK_FIRST : SECTION_MARK_NEXT;
-            if (wa.recRemaining > 0) {
+            if (wa.reader.recRemaining > 0) {
                 if (ReadByte(wa) == kSectionBar) {
                     code = SECTION_MARK_NEXT;
-                } else if (wa.status == 0) {
+                } else if (wa.reader.status == 0) {
                     // Only a byte that was read is given back: after a failed
                     // read at the end of the file, stepping back would read
                     // the same bar again.
@@ -129,7 +129,7 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
             if (IsLeadByte(codePage, b)) {
                 // A lead byte with no budget or no body left stands alone and
                 // ends the text.
-                if (budget == 0 || wa.recRemaining <= 0) {
+                if (budget == 0 || wa.reader.recRemaining <= 0) {
                     ended = true;
                 } else {
                     --budget;

@@ -260,9 +260,9 @@ void ComputeExtent(WorkArea& wa) {
     uint16_t last[3];
     if (count != 0) {
         const uint8_t* active = EntryRange(table, 0);
-        wa.cellRow = Word(active, RB_FIRST_ROW);
-        wa.cellCol = Word(active, RB_FIRST_COL);
-        wa.cellPage = Word(active, RB_FIRST_PAGE);
+        wa.reader.cellRow = Word(active, RB_FIRST_ROW);
+        wa.reader.cellCol = Word(active, RB_FIRST_COL);
+        wa.reader.cellPage = Word(active, RB_FIRST_PAGE);
         uint32_t selected = 0;
         for (uint32_t j = 0; j < count; ++j) {
             if ((Word(EntryRange(table, j), RB_LAST_PAGE) & RANGE_SELECTED) != 0) {
@@ -278,9 +278,9 @@ void ComputeExtent(WorkArea& wa) {
         last[1] = Word(range, RB_LAST_COL);
         last[2] = Word(range, RB_LAST_PAGE);
     } else {
-        wa.cellRow = wa.activeFirst.row;
-        wa.cellCol = wa.activeFirst.column;
-        wa.cellPage = wa.activeFirst.page;
+        wa.reader.cellRow = wa.activeFirst.row;
+        wa.reader.cellCol = wa.activeFirst.column;
+        wa.reader.cellPage = wa.activeFirst.page;
         first[0] = wa.activeFirst.row;
         first[1] = wa.activeFirst.column;
         first[2] = wa.activeFirst.page;

@@ -54,7 +54,7 @@ void ReadWindow(WorkArea& wa) {
 // Entries of three bytes to the end of the body; a tail of one or two bytes
 // is left to the skip.
 void ReadColumnWidths(WorkArea& wa) {
-    while (wa.recRemaining >= kColumnWidthEntry && wa.status == 0) {
+    while (wa.reader.recRemaining >= kColumnWidthEntry && wa.reader.status == 0) {
         const uint16_t column = ReadWord(wa);
         const uint8_t width = ReadByte(wa);
         if (column < kMaxColumns) wa.columnWidths[column] = width;

@@ -62,7 +62,7 @@ void WalkAttributeCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t row, uint1
             return;
         }
         ReadRecordHeader(wa);
-        if (wa.status != 0 || wa.recType != REC_CELL_ATTRIBUTES) {
+        if (wa.reader.status != 0 || wa.reader.recType != REC_CELL_ATTRIBUTES) {
             cursor = ColumnCursor{};
             return;
         }
@@ -70,7 +70,7 @@ void WalkAttributeCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t row, uint1
         const uint8_t recordColumn = ReadByte(wa);
         ReadByte(wa);  // page
         const uint16_t recordRow = ReadWord(wa);
-        if (wa.status != 0 || recordColumn != column) {
+        if (wa.reader.status != 0 || recordColumn != column) {
             cursor = ColumnCursor{};
             return;
         }
@@ -91,14 +91,14 @@ void ReadAttributeRun(WorkArea& wa) {
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
         // A record cut by the end of the file ends the run.
-        if (wa.status != 0) break;
+        if (wa.reader.status != 0) break;
         TakeRunCursor(wa, wa.attrCursors, inside, last);
         SkipRecordRest(wa);
         ReadRecordHeader(wa);
-    } while (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES);
+    } while (wa.reader.status == 0 && wa.reader.recType == REC_CELL_ATTRIBUTES);
 
     // After a failed read there is no header to return to.
-    if (wa.status == 0) SkipBytes(wa, -4);
+    if (wa.reader.status == 0) SkipBytes(wa, -4);
     EndRecordHere(wa);
 }
 
@@ -122,7 +122,7 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
         ReadRecordHeader(wa);
         SkipBytes(wa, kAttributeWordAt);
         const uint16_t w = ReadWord(wa);
-        if (wa.status == 0) attributes = PackAttributeWord(w);
+        if (wa.reader.status == 0) attributes = PackAttributeWord(w);
     }
 
     NoteFailure(wa);

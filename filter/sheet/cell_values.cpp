@@ -73,10 +73,10 @@ void RestoreFont(WorkArea& wa) {
 // a span to its left covers its column in this row, or the output has moved
 // past it. Such a cell writes nothing.
 bool CellIsCovered(const WorkArea& wa) {
-    const uint32_t slot = ColumnSlot(wa, wa.cellCol);
+    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return true;
     if (wa.columnSpans[slot] == 0) return true;
-    return wa.out.column > wa.cellCol || wa.out.column > wa.lastCol;
+    return wa.out.column > wa.reader.cellCol || wa.out.column > wa.lastCol;
 }
 
 // The bar of signs: one sign per unit of the value, as wide as the column
@@ -113,21 +113,21 @@ void WriteBar(WorkArea& wa, double value, uint16_t width) {
 // A backslash label: its text repeated to fill the column and one more
 // character.
 void WriteRepeatedText(WorkArea& wa) {
-    if (wa.recRemaining < 2) return;
-    const int32_t size = wa.recRemaining < kRepeatBufferLimit ? wa.recRemaining : kRepeatBufferLimit;
+    if (wa.reader.recRemaining < 2) return;
+    const int32_t size = wa.reader.recRemaining < kRepeatBufferLimit ? wa.reader.recRemaining : kRepeatBufferLimit;
     uint8_t* text = PoolTake(wa, static_cast<uint32_t>(size));
     if (text == nullptr) return;
 
     const uint8_t n = ReadByte(wa);
     const uint16_t room = static_cast<uint16_t>(size - 1);
-    const int32_t before = wa.recRemaining;
+    const int32_t before = wa.reader.recRemaining;
     ReadBytes(wa, text, n < room ? n : room);
-    const uint32_t m = static_cast<uint32_t>(before - wa.recRemaining);
+    const uint32_t m = static_cast<uint32_t>(before - wa.reader.recRemaining);
     text[m] = 0;
     if (m == 0) return;
 
     const uint16_t codePage = HostCodePage();
-    const uint32_t units = uint32_t{ColumnWidthAt(wa, wa.cellCol)} + 1;
+    const uint32_t units = uint32_t{ColumnWidthAt(wa, wa.reader.cellCol)} + 1;
     uint8_t* data = OutputData();
     uint32_t position = 0;
     for (uint32_t k = 0; k < units; ++k) {
@@ -172,7 +172,7 @@ void ShowValue(WorkArea& wa, double& value) {
     wa.cell.cellFlags |= CF_VALUE;
     const uint16_t flags = wa.cell.cellFlags;
     const uint16_t word = wa.cell.formatWord;
-    const uint16_t width = ColumnWidthAt(wa, wa.cellCol);
+    const uint16_t width = ColumnWidthAt(wa, wa.reader.cellCol);
     const unsigned displayClass = (word >> 8) & 0x0F;
 
     if (displayClass == kClassDateTime) {
@@ -184,7 +184,7 @@ void ShowValue(WorkArea& wa, double& value) {
     }
     wa.cell.numberValue = value;
 
-    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
+    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol));
     EmitCell(wa, CellAlignment(attributes, ALIGN_RIGHT));
     SelectCellFont(wa, attributes);
 
@@ -221,7 +221,7 @@ void ConvertNumber(WorkArea& wa) {
 
 void ConvertBlank(WorkArea& wa) {
     if (TakeCellFormat(wa) == 0) return;
-    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.cellCol));
+    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol));
     SelectCellFont(wa, attributes);
     EmitCell(wa, CellAlignment(attributes, ALIGN_LEFT));
 }
@@ -237,7 +237,7 @@ void ConvertLabel(WorkArea& wa) {
         alignment = ALIGN_CENTRE;
     }
     EmitCell(wa, alignment);
-    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.cellCol)));
+    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol)));
 
     if (prefix == kPrefixRepeat) {
         WriteRepeatedText(wa);

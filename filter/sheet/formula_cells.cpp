@@ -35,9 +35,9 @@ constexpr size_t kNumberTextAt = 11;
 enum class Following { StringResult, OtherRecord, NoRecord };
 
 Following ReadFollowingHeader(WorkArea& wa) {
-    SkipBytes(wa, wa.recRemaining);
+    SkipBytes(wa, wa.reader.recRemaining);
     const uint16_t opcode = ReadRecordHeader(wa);
-    if (wa.status != 0) return Following::NoRecord;
+    if (wa.reader.status != 0) return Following::NoRecord;
     return opcode == REC_FORMULA_STRING ? Following::StringResult : Following::OtherRecord;
 }
 
@@ -103,12 +103,12 @@ void ConvertFormulaCell(WorkArea& wa) {
 
     if ((HostOptionWord() & OPT_FORMULA_MODE) != 0) {
         const NamedRangeTable names = PublishedNamedRanges();
-        const FormulaContext context{wa.cellRow,  wa.cellCol,  wa.firstRow,    wa.firstCol,
+        const FormulaContext context{wa.reader.cellRow,  wa.reader.cellCol,  wa.firstRow,    wa.firstCol,
                                      wa.rowCount, wa.colCount, HostFormatId(), '.',
                                      names.entries, names.count};
         uint16_t m = 0;
-        if (wa.recRemaining > 0)
-            m = wa.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.recRemaining)
+        if (wa.reader.recRemaining > 0)
+            m = wa.reader.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.reader.recRemaining)
                                                      : kFormulaDataLimit;
         ReadBytes(wa, wa.formulaBuffer, m);
         wa.cell.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
@@ -122,7 +122,7 @@ void ConvertFormulaCell(WorkArea& wa) {
         }
     }
 
-    const uint16_t row = wa.cellRow, column = wa.cellCol, page = wa.cellPage;
+    const uint16_t row = wa.reader.cellRow, column = wa.reader.cellCol, page = wa.reader.cellPage;
     const Following following = ReadFollowingHeader(wa);
     if (following != Following::StringResult) {
         ShowValue(wa, wa.cell.numberValue);
@@ -137,9 +137,9 @@ void ConvertFormulaCell(WorkArea& wa) {
     }
     // A string result that is not this cell's: the cell shows its number and
     // the string record is consumed.
-    wa.cellRow = row;
-    wa.cellCol = column;
-    wa.cellPage = page;
+    wa.reader.cellRow = row;
+    wa.reader.cellCol = column;
+    wa.reader.cellPage = page;
     ShowValue(wa, wa.cell.numberValue);
 }
 

@@ -61,8 +61,8 @@ constexpr DispatchEntry kVersion2PreScan[] = {
 
 void PreScanPage(WorkArea& wa) {
     const bool version2 = IsVersion2(wa);
-    while (wa.status == 0 && wa.outputStatus == 0) {
-        if (version2 && !TellPosition(wa, wa.recPosition)) break;
+    while (wa.reader.status == 0 && wa.outputStatus == 0) {
+        if (version2 && !TellPosition(wa, wa.reader.recPosition)) break;
         const uint16_t opcode = ReadRecordHeader(wa);
         if (version2)
             Dispatch(wa, kVersion2PreScan, opcode);
@@ -80,34 +80,34 @@ void BuildCellCursors(WorkArea& wa) {
     std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
     int32_t last = -1;
     ReadRecordHeader(wa);
-    while (wa.status == 0 && IsCellOpcode(wa.recType)) {
+    while (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
-        if (wa.status != 0) break;
+        if (wa.reader.status != 0) break;
         if (ColumnCursor* cursor = TakeRunCursor(wa, wa.cellCursors, inside, last)) {
             // What the conversion of the cell would read again: the body
             // length (offset and remainder move together, so the step back
             // keeps it) and, when read whole, the cell header's fields.
-            cursor->opcode = wa.recType;
-            cursor->length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
+            cursor->opcode = wa.reader.recType;
+            cursor->length = static_cast<uint16_t>(wa.reader.recRemaining + wa.reader.recOffset - 4);
             cursor->placeKnown =
-                wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
+                wa.reader.recordReadFailed == 0 && CellHeaderReadFirst(wa.reader.recType) ? 1 : 0;
             cursor->format = format;
-            cursor->page = static_cast<uint8_t>(wa.cellPage);
+            cursor->page = static_cast<uint8_t>(wa.reader.cellPage);
         }
-        const uint16_t previous = wa.recType;
+        const uint16_t previous = wa.reader.recType;
         SkipRecordRest(wa);
         ReadRecordHeader(wa);
         // One follow-up record is allowed after a formula.
         if (previous == REC_FORMULA &&
-            (wa.recType == REC_FORMULA_STRING || wa.recType == REC_CELL_ATTRIBUTES)) {
+            (wa.reader.recType == REC_FORMULA_STRING || wa.reader.recType == REC_CELL_ATTRIBUTES)) {
             SkipRecordRest(wa);
             ReadRecordHeader(wa);
         }
     }
-    SkipBytes(wa, -wa.recOffset);
+    SkipBytes(wa, -wa.reader.recOffset);
 }
 
 }  // namespace vwks

@@ -35,7 +35,7 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
     }
     NoteFailure(wa);
     if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, 0)) return 0;
-    return wa.recType;
+    return wa.reader.recType;
 }
 
 // Goes to the cell record a column cursor stands on, for the cell's own
@@ -46,7 +46,7 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
 inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
     if (cursor.placeKnown == 0) {
         const uint16_t opcode = SeekToCursorRecord(wa, cursor);
-        if (wa.positionLost != 0) return 0;
+        if (wa.reader.positionLost != 0) return 0;
         uint8_t formatByte = 0;
         wa.cell.inExtent = static_cast<uint8_t>(ReadCellHeader(wa, formatByte));
         wa.cell.formatByte = formatByte;
@@ -55,12 +55,12 @@ inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t col
     const int32_t headerBytes = !IsVersion2(wa) ? 5 : 4;  // format byte (version 1), place
     NoteFailure(wa);
     if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
-    wa.cellCol = column;
-    wa.cellPage = cursor.page;
-    wa.cellRow = cursor.row;
+    wa.reader.cellCol = column;
+    wa.reader.cellPage = cursor.page;
+    wa.reader.cellRow = cursor.row;
     wa.cell.formatByte = cursor.format;
     wa.cell.inExtent = 1;
-    return wa.recType;
+    return wa.reader.recType;
 }
 
 // The cell record opcodes whose conversion begins with the cell header.
@@ -84,17 +84,17 @@ inline uint32_t ColumnSlot(const WorkArea& wa, uint32_t column) {
 // none.
 inline ColumnCursor* TakeRunCursor(WorkArea& wa, ColumnCursor (&cursors)[kMaxColumns],
                                    uint16_t inside, int32_t& last) {
-    if (inside == 0 || (last != -1 && wa.cellCol <= last)) return nullptr;
-    last = wa.cellCol;
-    const uint32_t slot = ColumnSlot(wa, wa.cellCol);
+    if (inside == 0 || (last != -1 && wa.reader.cellCol <= last)) return nullptr;
+    last = wa.reader.cellCol;
+    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return nullptr;
     ColumnCursor& cursor = cursors[slot];
     // A failed move or position leaves the cursor empty; status ends the run.
-    if (SkipBytes(wa, -wa.recOffset) != 0 || !TellPosition(wa, cursor.position)) {
+    if (SkipBytes(wa, -wa.reader.recOffset) != 0 || !TellPosition(wa, cursor.position)) {
         cursor = ColumnCursor{};
         return nullptr;
     }
-    cursor.row = wa.cellRow;
+    cursor.row = wa.reader.cellRow;
     return &cursor;
 }
 

@@ -74,10 +74,10 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     }
     ReadRecordHeader(wa);
     bool attributeRun = false;
-    if (wa.status == 0 && wa.recType == REC_CELL_ATTRIBUTES) {
+    if (wa.reader.status == 0 && wa.reader.recType == REC_CELL_ATTRIBUTES) {
         ReadAttributeRun(wa);
         attributeRun = true;
-        if (wa.status != 0) {
+        if (wa.reader.status != 0) {
             cursor = ColumnCursor{};
             return attributeRun;
         }
@@ -88,16 +88,16 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
         }
         ReadRecordHeader(wa);
     }
-    if (wa.status == 0 && IsCellOpcode(wa.recType)) {
+    if (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
         const uint8_t format = !IsVersion2(wa) ? ReadByte(wa) : uint8_t{0};
-        ReadCellPlace(wa, wa.cellCol, wa.cellPage, wa.cellRow);
-        if (wa.status == 0 && wa.cellCol == column) {
-            cursor.row = wa.cellRow;
-            cursor.opcode = wa.recType;
-            cursor.length = static_cast<uint16_t>(wa.recRemaining + wa.recOffset - 4);
-            cursor.placeKnown = wa.recordReadFailed == 0 && CellHeaderReadFirst(wa.recType) ? 1 : 0;
+        ReadCellPlace(wa, wa.reader.cellCol, wa.reader.cellPage, wa.reader.cellRow);
+        if (wa.reader.status == 0 && wa.reader.cellCol == column) {
+            cursor.row = wa.reader.cellRow;
+            cursor.opcode = wa.reader.recType;
+            cursor.length = static_cast<uint16_t>(wa.reader.recRemaining + wa.reader.recOffset - 4);
+            cursor.placeKnown = wa.reader.recordReadFailed == 0 && CellHeaderReadFirst(wa.reader.recType) ? 1 : 0;
             cursor.format = format;
-            cursor.page = static_cast<uint8_t>(wa.cellPage);
+            cursor.page = static_cast<uint8_t>(wa.reader.cellPage);
         } else {
             cursor = ColumnCursor{};
         }
@@ -112,7 +112,7 @@ void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
     const uint16_t opcode = EnterCell(wa, cursor, wa.walkCol);
     // The host failed the move: the column has no more cells.
-    if (wa.positionLost != 0) {
+    if (wa.reader.positionLost != 0) {
         cursor = ColumnCursor{};
         return;
     }
@@ -133,16 +133,16 @@ void ConvertCellAt(WorkArea& wa, uint32_t slot) {
 
 // Reads on to the page's REC_PAGE_END and leaves the file just after it.
 void FindPageEnd(WorkArea& wa) {
-    if (wa.recType != REC_PAGE_END) {
-        while (wa.status == 0) {
+    if (wa.reader.recType != REC_PAGE_END) {
+        while (wa.reader.status == 0) {
             ReadRecordHeader(wa);
-            if (wa.recType == REC_PAGE_END) break;
+            if (wa.reader.recType == REC_PAGE_END) break;
             SkipRecordRest(wa);
         }
     }
     SkipRecordRest(wa);
     NoteFailure(wa);
-    TellPosition(wa, wa.recPosition);
+    TellPosition(wa, wa.reader.recPosition);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(Open, SetsTheInitialValuesOfEachVersion) {
         EXPECT_EQ(wa.pageWidthChars, 80);
         EXPECT_EQ(wa.currentColour, 0xFFFF);
         for (uint8_t span : wa.columnSpans) EXPECT_EQ(span, 1);
-        EXPECT_EQ(wa.status, 0);
+        EXPECT_EQ(wa.reader.status, 0);
         // The WorkArea is in the DriverBlock slot, and both entries are installed.
         EXPECT_EQ(LoadField<WorkArea*>(f.Host().DriverBlock(), DB_WORK_AREA), &wa);
         EXPECT_EQ(f.Host().RunEntry(), &RunConversion);

@@ -25,7 +25,7 @@ TEST(HeaderPass, EndsAtTheFirstValueCellAfterBlanks) {
         ws.Label({3, 0}, "x").Eof();
         OpenedFilter f(ws);
         EXPECT_EQ(f.OpenStatus(), 0);
-        EXPECT_EQ(f.Wa().recPosition, number);
+        EXPECT_EQ(f.Wa().reader.recPosition, number);
         EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(after)) << "its body skipped";
     }
 }
@@ -40,8 +40,8 @@ TEST(HeaderPass, EachValueCellAndEofEndThePass) {
         ws.Raw(opcode, Bytes(7, 0)).Margins(-256, -256, -128, -192).Eof();
         OpenedFilter f(ws);
         EXPECT_EQ(f.OpenStatus(), 0) << opcode;
-        EXPECT_EQ(f.Wa().status, 0);
-        EXPECT_EQ(f.Wa().recPosition, end) << opcode;
+        EXPECT_EQ(f.Wa().reader.status, 0);
+        EXPECT_EQ(f.Wa().reader.recPosition, end) << opcode;
         EXPECT_TRUE(f.Host().Records().empty()) << "records after the end are not read";
     }
 }
@@ -59,7 +59,7 @@ TEST(HeaderPass, SkipsUnknownAndLongRecordsWhole) {
     ws.Number({0, 0}, 1).Eof();
     OpenedFilter f(ws);
     EXPECT_EQ(f.OpenStatus(), 0);
-    EXPECT_EQ(f.Wa().recPosition, number);
+    EXPECT_EQ(f.Wa().reader.recPosition, number);
     const auto ranges = f.Host().NamedRanges();
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[1].utf8, "AFTER");
@@ -152,8 +152,8 @@ TEST(HeaderPass, PasswordRefusesTheFileAndKeepsTheRangesReadBefore) {
     EXPECT_EQ(host->LiveBlocks(), 0u);
 }
 
-void MarkA(WorkArea& wa) { wa.cellRow = 1; }
-void MarkB(WorkArea& wa) { wa.cellRow = 2; }
+void MarkA(WorkArea& wa) { wa.reader.cellRow = 1; }
+void MarkB(WorkArea& wa) { wa.reader.cellRow = 2; }
 
 TEST(Dispatch, SearchesFromTheLastEntryOnTheLowByte) {
     const DispatchEntry table[] = {{0x25, MarkA}, {0x26, MarkA}, {0x25, MarkB}};

@@ -95,14 +95,14 @@ TEST(Pool, RequestsBeyondOneHostBlockAreRefusedWithoutAskingTheHost) {
     const uint32_t largest = 0xFFFF - kLink;
     const uint32_t allocations = f.Host().Counts().allocations;
     for (uint32_t n : {largest + 1, 0x10000u, 65560u, 0xFFFFFFFFu}) {
-        wa.status = 0;
+        wa.reader.status = 0;
         EXPECT_EQ(PoolTake(wa, n), nullptr) << n;
-        EXPECT_EQ(wa.status, STATUS_BAD_FORMAT);
+        EXPECT_EQ(wa.reader.status, STATUS_BAD_FORMAT);
     }
     EXPECT_EQ(f.Host().Counts().allocations, allocations);
     EXPECT_EQ(wa.poolChain, nullptr);
     // The largest request that fits is served by a block of 65535 bytes.
-    wa.status = 0;
+    wa.reader.status = 0;
     ASSERT_NE(PoolTake(wa, largest), nullptr);
     EXPECT_EQ(BlockSizes(f), std::vector<uint16_t>{0xFFFF});
 }
@@ -117,7 +117,7 @@ TEST(Pool, RefusedBlockAndNonzeroStatusStartNoBlock) {
     // The host refuses the next block: its status, the fields unchanged, null.
     f.Host().FailAllocation({f.Host().Counts().allocations + 1});
     EXPECT_EQ(PoolTake(wa, 100), nullptr);
-    EXPECT_EQ(wa.status, host::HOST_OUT_OF_MEMORY);
+    EXPECT_EQ(wa.reader.status, host::HOST_OUT_OF_MEMORY);
     EXPECT_EQ(wa.poolChain, chain);
     EXPECT_EQ(wa.poolLeft, 8);
 

@@ -35,9 +35,9 @@ TEST(Reader, EmptyBodyLeavesNothingToSkip) {
     WorkArea& wa = f.Wa();
     f.Seek(static_cast<uint32_t>(fx.empty));
     EXPECT_EQ(ReadRecordHeader(wa), 0x55);
-    EXPECT_EQ(wa.recType, 0x55);
-    EXPECT_EQ(wa.recOffset, 4);
-    EXPECT_EQ(wa.recRemaining, 0);
+    EXPECT_EQ(wa.reader.recType, 0x55);
+    EXPECT_EQ(wa.reader.recOffset, 4);
+    EXPECT_EQ(wa.reader.recRemaining, 0);
     const uint32_t skips = f.Host().Counts().skips;
     SkipRecordRest(wa);
     EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.shortBody));
@@ -54,15 +54,15 @@ TEST(Reader, OverReadOfAShortBodyIsSkippedBack) {
     EXPECT_EQ(ReadWord(wa), 0x0201);
     EXPECT_EQ(ReadWord(wa), 0x0403);
     EXPECT_EQ(ReadWord(wa), 0x0057) << "the next record's opcode";
-    EXPECT_EQ(wa.recRemaining, -2);
-    EXPECT_EQ(wa.recOffset, 10);
+    EXPECT_EQ(wa.reader.recRemaining, -2);
+    EXPECT_EQ(wa.reader.recOffset, 10);
     SkipRecordRest(wa);
-    EXPECT_EQ(wa.recRemaining, 0);
+    EXPECT_EQ(wa.reader.recRemaining, 0);
     EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.next));
     EXPECT_EQ(ReadRecordHeader(wa), 0x57);
-    EXPECT_EQ(wa.recRemaining, 2);
+    EXPECT_EQ(wa.reader.recRemaining, 2);
     // Back to this record's first header byte, and read it again.
-    SkipBytes(wa, -wa.recOffset);
+    SkipBytes(wa, -wa.reader.recOffset);
     EXPECT_EQ(ReadRecordHeader(wa), 0x57);
 }
 
@@ -75,7 +75,7 @@ TEST(Reader, ReadBytesStopsWhenTheBodyIsUsedUp) {
     uint8_t buffer[16];
     std::memset(buffer, 0x77, sizeof buffer);
     ReadBytes(wa, buffer, 15);
-    EXPECT_EQ(wa.recRemaining, 0);
+    EXPECT_EQ(wa.reader.recRemaining, 0);
     EXPECT_EQ(buffer[0], 0x41);
     EXPECT_EQ(buffer[2], 0x43);
     EXPECT_EQ(buffer[3], 0x77) << "no terminator is written";
@@ -86,11 +86,11 @@ TEST(Reader, ReadBytesStopsWhenTheBodyIsUsedUp) {
     ReadRecordHeader(wa);
     ReadWord(wa);
     ReadByte(wa);
-    ASSERT_EQ(wa.recRemaining, -1);
+    ASSERT_EQ(wa.reader.recRemaining, -1);
     const uint32_t reads = f.Host().Counts().reads;
     ReadBytes(wa, buffer, 15);
     EXPECT_EQ(f.Host().Counts().reads, reads);
-    EXPECT_EQ(wa.recRemaining, -1);
+    EXPECT_EQ(wa.reader.recRemaining, -1);
 }
 
 TEST(Reader, FailedReadsYieldZeroAndTheNextGoodReadClearsTheStatus) {
@@ -99,16 +99,16 @@ TEST(Reader, FailedReadsYieldZeroAndTheNextGoodReadClearsTheStatus) {
     WorkArea& wa = f.Wa();
     f.Seek(static_cast<uint32_t>(fx.ws.Size() - 1));
     EXPECT_EQ(ReadWord(wa), 0) << "one byte left: the read fails";
-    EXPECT_EQ(wa.status, host::HOST_READ_PAST_END);
+    EXPECT_EQ(wa.reader.status, host::HOST_READ_PAST_END);
     EXPECT_EQ(ReadByte(wa), 0xEE);
-    EXPECT_EQ(wa.status, 0);
+    EXPECT_EQ(wa.reader.status, 0);
     EXPECT_EQ(ReadByte(wa), 0);
-    EXPECT_NE(wa.status, 0);
+    EXPECT_NE(wa.reader.status, 0);
     // The failed value is 0 even where the host leaves its variable alone.
     f.Host().FailRead({f.Host().Counts().reads + 1});
     f.Seek(static_cast<uint32_t>(fx.threeBytes));
     EXPECT_EQ(ReadWord(wa), 0);
-    EXPECT_EQ(wa.status, host::HOST_INJECTED_READ);
+    EXPECT_EQ(wa.reader.status, host::HOST_INJECTED_READ);
 }
 
 TEST(Reader, FailedOpcodeReadIsNotHiddenByTheLengthRead) {
@@ -118,7 +118,7 @@ TEST(Reader, FailedOpcodeReadIsNotHiddenByTheLengthRead) {
     f.Seek(static_cast<uint32_t>(fx.next));
     f.Host().FailRead({f.Host().Counts().reads + 1});
     EXPECT_EQ(ReadRecordHeader(wa), 0);
-    EXPECT_EQ(wa.status, host::HOST_INJECTED_READ);
+    EXPECT_EQ(wa.reader.status, host::HOST_INJECTED_READ);
 }
 
 TEST(Reader, SkipsOfAnyLengthMoveInPieces) {
@@ -133,10 +133,10 @@ TEST(Reader, SkipsOfAnyLengthMoveInPieces) {
     WorkArea& wa = f.Wa();
     f.Seek(static_cast<uint32_t>(big));
     ReadRecordHeader(wa);
-    EXPECT_EQ(wa.recRemaining, 0xFFFC);
+    EXPECT_EQ(wa.reader.recRemaining, 0xFFFC);
     SkipRecordRest(wa);
     EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(after));
-    EXPECT_EQ(wa.recOffset, 0xFFFC + 4);
+    EXPECT_EQ(wa.reader.recOffset, 0xFFFC + 4);
     EXPECT_EQ(ReadRecordHeader(wa), 0x78);
     // And back over all of it to the big record's header.
     SkipBytes(wa, -(0xFFFC + 4 + 4));
@@ -159,7 +159,7 @@ TEST(Reader, CellAddressesInBothLayouts) {
         EXPECT_EQ(a.column, 0x12);
         EXPECT_EQ(a.row, 0x3456);
         EXPECT_EQ(a.page, 0x07);
-        EXPECT_EQ(f.Wa().recRemaining, 0);
+        EXPECT_EQ(f.Wa().reader.recRemaining, 0);
     }
 }
 
@@ -192,12 +192,12 @@ TEST(Reader, CellHeaderReportsWhetherTheCellLiesInTheExtent) {
             ReadRecordHeader(wa);
             uint8_t format = 0xAA;
             EXPECT_EQ(ReadCellHeader(wa, format), c.inside);
-            EXPECT_EQ(wa.cellCol, c.cell.col);
-            EXPECT_EQ(wa.cellRow, c.cell.row);
-            EXPECT_EQ(wa.cellPage, c.cell.page);
+            EXPECT_EQ(wa.reader.cellCol, c.cell.col);
+            EXPECT_EQ(wa.reader.cellRow, c.cell.row);
+            EXPECT_EQ(wa.reader.cellPage, c.cell.page);
             EXPECT_EQ(format, version == 1 ? 0x72 : 0xAA);
             // Version 2 leaves the style word to the cell's own handler.
-            EXPECT_EQ(wa.recRemaining, version == 1 ? 0 : 2);
+            EXPECT_EQ(wa.reader.recRemaining, version == 1 ? 0 : 2);
         }
     }
 }

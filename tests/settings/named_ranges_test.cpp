@@ -298,9 +298,9 @@ TEST(ComputeExtent, RebasesNamesInsideTheExtentAndDropsTheOthers) {
     ASSERT_TRUE(filter.Host().MarkRange(0));
     ComputeExtent(filter.Wa());
     const WorkArea& wa = filter.Wa();
-    EXPECT_EQ(wa.status, 0);
-    EXPECT_EQ(wa.cellRow, 1);
-    EXPECT_EQ(wa.cellCol, 1);
+    EXPECT_EQ(wa.reader.status, 0);
+    EXPECT_EQ(wa.reader.cellRow, 1);
+    EXPECT_EQ(wa.reader.cellCol, 1);
     EXPECT_EQ(wa.firstRow, 1);
     EXPECT_EQ(wa.firstCol, 1);
     EXPECT_EQ(wa.rowCount, 20);
@@ -351,7 +351,7 @@ TEST(ComputeExtent, RowsAreKeptToWhatTheRowHeightTableHolds) {
     OpenedFilter filter(ws);
     ASSERT_EQ(filter.OpenStatus(), 0);
     ComputeExtent(filter.Wa());
-    EXPECT_EQ(filter.Wa().status, 0);
+    EXPECT_EQ(filter.Wa().reader.status, 0);
     EXPECT_EQ(filter.Wa().lastRow, 32759);
     EXPECT_EQ(filter.Wa().rowCount, 32760);
     ASSERT_NE(filter.Wa().rowHeights, nullptr);
@@ -387,7 +387,7 @@ TEST(ComputeExtent, RefusedRowHeightTableLeavesTheStatusAndStillRebases) {
     ASSERT_TRUE(filter.Host().MarkRange(0));
     filter.Host().FailAllocation({filter.Host().Counts().allocations + 1});
     ComputeExtent(filter.Wa());
-    EXPECT_EQ(filter.Wa().status, host::HOST_OUT_OF_MEMORY);
+    EXPECT_EQ(filter.Wa().reader.status, host::HOST_OUT_OF_MEMORY);
     EXPECT_EQ(filter.Wa().rowHeights, nullptr);
     // The named ranges are rebased to the extent as ever, and their count
     // is stored for the host.

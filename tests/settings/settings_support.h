@@ -20,7 +20,7 @@ namespace vwks::test {
 // loop does before it calls the record's handler; returns the opcode.
 inline uint16_t EnterRecord(OpenedFilter& filter, size_t offset) {
     filter.Seek(static_cast<uint32_t>(offset));
-    filter.Wa().status = 0;
+    filter.Wa().reader.status = 0;
     return ReadRecordHeader(filter.Wa());
 }
 

@@ -32,7 +32,7 @@ TEST(FormatByte, MapsToTheHostFormatWord) {
     OpenedFilter filter(ws);
     WorkArea& wa = filter.Wa();
     wa.defaultFormat = 0x1234;
-    wa.cellCol = 0;
+    wa.reader.cellCol = 0;
     for (const Row& row : rows) {
         wa.cell.cellFlags = 0xFFFF;
         EXPECT_EQ(MapFormatByte(wa, row.formatByte), row.word) << std::hex << int(row.formatByte);
@@ -40,7 +40,7 @@ TEST(FormatByte, MapsToTheHostFormatWord) {
     }
     // A hidden column hides whatever the format.
     wa.hiddenColumns[1] = 1;
-    wa.cellCol = 1;
+    wa.reader.cellCol = 1;
     EXPECT_EQ(MapFormatByte(wa, 0x02), 0x8202);
     EXPECT_EQ(wa.cell.cellFlags, U | CF_HIDDEN);
 }

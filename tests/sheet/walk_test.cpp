@@ -186,10 +186,10 @@ TEST(Walk, CursorBuildAllowsOneRecordAfterAFormula) {
         OpenedFilter filter(ws);
         ASSERT_EQ(filter.OpenStatus(), 0);
         WorkArea& wa = filter.Wa();
-        ASSERT_EQ(wa.recPosition, formulaAt);
+        ASSERT_EQ(wa.reader.recPosition, formulaAt);
         wa.lastRow = 3;
         wa.lastCol = 3;
-        filter.Seek(wa.recPosition);
+        filter.Seek(wa.reader.recPosition);
         BuildCellCursors(wa);
         EXPECT_EQ(wa.cellCursors[0].position, formulaAt);
         if (c.columnBFound) {
