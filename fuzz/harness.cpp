@@ -396,7 +396,7 @@ int RunFormula(const uint8_t* data, size_t size) {
             "the translation depends on nothing past the data it was given");
 
     if (a.length != 0) {
-        GuardedBuffer text(kTextScratchSize);
+        GuardedBuffer text(kFormulaTextSize);
         RenderFormulaText(reinterpret_cast<char*>(text.Data()), text.Size(), low.Data(), a.length);
         Require(std::memchr(text.Data(), 0, text.Size()) != nullptr, "the formula text is ended");
         Require(text.Intact(), "the formula text stays inside its buffer");

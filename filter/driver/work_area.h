@@ -83,8 +83,24 @@ struct RowPlanEntry {
 };
 
 inline constexpr int kMaxColumns = 64;
-inline constexpr size_t kTextScratchSize = 1024;
 inline constexpr size_t kFormulaBufferSize = 1024;
+inline constexpr size_t kFormulaTextSize = 1024;
+inline constexpr size_t kFormulaWorkSize = 1024;
+inline constexpr size_t kShownTextSize = 1024;
+// The version-1 hidden-column map: one bit per column, 256 columns.
+inline constexpr size_t kHiddenColumnMapBytes = 32;
+
+// Bytes that belong to one call at a time and hold nothing from one call to
+// the next, so their uses share them. Each member names the one call that
+// uses it; a call that uses a member calls nothing that uses another.
+union CallScratch {
+    // ReadHiddenColumns: the map as read, while it is decoded.
+    uint8_t hiddenColumnMap[kHiddenColumnMapBytes];
+    // TranslateFormula (from ConvertFormulaCell): its intermediate stream.
+    uint8_t formulaWork[kFormulaWorkSize];
+    // ShowValue: the number text FormatNumber writes and EmitText then sends.
+    char shownText[kShownTextSize];
+};
 
 // The cell being converted: its header as the walk established it, and what
 // its handler gathers for the cell record, which EmitCell writes and clears.
@@ -192,12 +208,16 @@ struct WorkArea {
 
     // ---- cell values ---------------------------------------------------------
     CellInProgress cell;
-    char textScratch[kTextScratchSize];
+    CallScratch scratch;
 
     // ---- formula cells -------------------------------------------------------
     // The translated token stream; EmitCell copies valueBlockLength bytes of it
     // to offset 9 of the cell record once any line styles have been written.
     uint8_t formulaBuffer[kFormulaBufferSize];
+    // A text-format formula's text: ConvertFormulaCell renders it and sets
+    // CF_TEXT_RESULT, and the ShowValue of the same cell sends it. It is
+    // apart from the call scratch because it outlives the call that writes it.
+    char formulaText[kFormulaTextSize];
 };
 
 // True for a version-2 worksheet: every version-dependent step tests this.

@@ -14,7 +14,6 @@ namespace vwks {
 namespace {
 
 constexpr int32_t kColumnWidthEntry = 3;  // column (u16), width (u8)
-constexpr uint16_t kHiddenColumnMapBytes = 32;
 constexpr uint8_t kPortraitWidthChars = 80;
 constexpr uint8_t kLandscapeWidthChars = 110;
 constexpr int32_t kLineUnit = 200;         // host units per line, 6 lines to the inch
@@ -63,7 +62,7 @@ void ReadColumnWidths(WorkArea& wa) {
 
 void ReadHiddenColumns(WorkArea& wa) {
     // A short map leaves the bytes it lacks clear, so only its own bits count.
-    auto* map = reinterpret_cast<uint8_t*>(wa.textScratch);
+    uint8_t* map = wa.scratch.hiddenColumnMap;
     std::memset(map, 0, kHiddenColumnMapBytes);
     ReadBytes(wa, map, kHiddenColumnMapBytes);
     for (int column = 0; column < kMaxColumns; ++column) {

@@ -192,14 +192,14 @@ void ShowValue(WorkArea& wa, double& value) {
         const unsigned index = word >> 12;
         if (index < kDateTemplateCount) FormatDateTime(wa, value, DateTemplates[index]);
     } else if (displayClass == kClassText && (flags & CF_TEXT_RESULT) != 0) {
-        wa.textScratch[kTextScratchSize - 1] = 0;
-        EmitText(wa, wa.textScratch);
+        wa.formulaText[kFormulaTextSize - 1] = 0;
+        EmitText(wa, wa.formulaText);
     } else if (displayClass == kClassBar) {
         WriteBar(wa, value, width);
     } else {
         const uint32_t numberFlags = wa.cell.formatWord + kDisplayReserve + (uint32_t{width} << 24);
-        FormatNumber(wa.textScratch, kTextScratchSize, value, kDisplaySeparators, numberFlags);
-        EmitText(wa, wa.textScratch);
+        FormatNumber(wa.scratch.shownText, kShownTextSize, value, kDisplaySeparators, numberFlags);
+        EmitText(wa, wa.scratch.shownText);
     }
     RestoreFont(wa);
 }

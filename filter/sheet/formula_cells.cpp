@@ -21,7 +21,7 @@ constexpr uint16_t kFormulaDataLimit = 999;
 
 static_assert(kFormulaBufferSize >= kFormulaDataCapacity);
 static_assert(kFormulaBufferSize >= kFormulaDataLimit);
-static_assert(kTextScratchSize >= kIntermediateLimit);
+static_assert(kFormulaWorkSize >= kIntermediateLimit);
 
 // Display class of a format word (bits 8-11); class 9 shows text.
 constexpr uint16_t kClassMask = 0x0F00;
@@ -112,10 +112,10 @@ void ConvertFormulaCell(WorkArea& wa) {
                                                      : kFormulaDataLimit;
         ReadBytes(wa, wa.formulaBuffer, m);
         wa.cell.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
-                                               reinterpret_cast<uint8_t*>(wa.textScratch), context);
+                                                    wa.scratch.formulaWork, context);
         if (wa.cell.valueBlockLength != 0 && (wa.cell.formatWord & kClassMask) == kTextClass) {
             // A text-format cell shows its formula as text and carries none.
-            RenderFormulaText(wa.textScratch, sizeof wa.textScratch, wa.formulaBuffer,
+            RenderFormulaText(wa.formulaText, sizeof wa.formulaText, wa.formulaBuffer,
                               wa.cell.valueBlockLength);
             wa.cell.valueBlockLength = 0;
             wa.cell.cellFlags |= CF_TEXT_RESULT;

@@ -109,7 +109,7 @@ Result Translate(const Bytes& data, FormulaContext context = Context(),
     EXPECT_LE(data.size() + tail.size(), buffer.size());
     std::copy(data.begin(), data.end(), buffer.begin());
     std::copy(tail.begin(), tail.end(), buffer.begin() + static_cast<long>(data.size()));
-    std::vector<uint8_t> scratch(kTextScratchSize + 2, 0);
+    std::vector<uint8_t> scratch(kFormulaWorkSize + 2, 0);
     scratch[0] = TK_CALL;
     scratch[1] = 23;
     Result r;

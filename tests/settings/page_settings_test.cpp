@@ -161,7 +161,7 @@ TEST(ColumnTables, HiddenColumnBitMaps) {
 
     // A short map leaves no bits of earlier scratch text in play, and hidden
     // columns are never cleared.
-    std::memset(wa.textScratch, 0xFF, kTextScratchSize);
+    std::memset(&wa.scratch, 0xFF, sizeof wa.scratch);
     HandleRecordAt(filter, shortMap, ReadHiddenColumns);
     std::vector<int> hidden;
     for (int column = 0; column < kMaxColumns; ++column)
