@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/date_format.h"
+#include "display/serial_date.h"
 #include "display/number_format.h"
 #include "driver/host_interface.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/date_format.h"
+#include "display/serial_date.h"
 #include "display/number_format.h"
 #include "conversion/entry.h"
 #include "driver/host_interface.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/serial_date.h"
 #include "driver/emitter.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"

@@ -1,6 +1,7 @@
+#include "display/serial_date.h"
+
 #include <cmath>
 
-#include "display/date_format.h"
 #include "display/power_of_ten.h"
 #include "driver/host_interface.h"
 

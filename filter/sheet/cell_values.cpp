@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/date_format.h"
+#include "display/number_digits.h"
 #include "display/number_format.h"
 #include "driver/double_byte.h"
 #include "driver/emitter.h"
@@ -24,6 +25,9 @@
 namespace vwks {
 
 namespace {
+
+// The shown number text holds the widest text FormatNumber writes.
+static_assert(kShownTextSize >= kNumberTextMax);
 
 // Alignment code of a CellAttributes word to the cell's alignment.
 constexpr uint8_t AlignmentMap[8] = {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/date_format.h"
+#include "display/serial_date.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
 #include "support/test_host.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "display/date_format.h"
+#include "display/serial_date.h"
 #include "driver/host_interface.h"
 
 namespace vwks {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display/date_format.h"
+#include "display/serial_date.h"
 #include "document/iso_date.h"
 #include "driver/host_interface.h"
 
