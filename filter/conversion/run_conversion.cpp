@@ -99,7 +99,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
         for (;;) {
             ResetPageTables(wa);
             if (tables != 0) wa.pageBegun = 0;
-            PreScanPage(wa);
+            const bool cursorsBuilt = PreScanPage(wa);
             // The first page may stand without its page begin in a file
             // whose cells follow the header; it does not when the pre-scan
             // ran to the end of the file.
@@ -122,7 +122,7 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
             }
 
             if (!SeekPosition(wa, wa.reader.recPosition)) break;
-            BuildCellCursors(wa);
+            if (!cursorsBuilt) BuildCellCursors(wa);
             ConvertPageCells(wa);
             ++tables;
             previousPage = page;

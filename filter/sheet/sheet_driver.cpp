@@ -59,27 +59,24 @@ constexpr DispatchEntry kVersion2PreScan[] = {
 
 }  // namespace
 
-void PreScanPage(WorkArea& wa) {
-    const bool version2 = IsVersion2(wa);
-    while (wa.reader.status == 0 && wa.outputStatus == 0) {
-        if (version2 && !TellPosition(wa, wa.reader.recPosition)) break;
-        const uint16_t opcode = ReadRecordHeader(wa);
-        if (version2)
-            Dispatch(wa, kVersion2PreScan, opcode);
-        else
-            Dispatch(wa, kVersion1PreScan, opcode);
-        SkipRecordRest(wa);
-    }
+namespace {
+
+// Opcodes whose first record ends the header pass: the file's run of cell
+// records begins at the first of them.
+bool StartsCellRun(uint16_t opcode) {
+    return opcode == REC_INTEGER || opcode == REC_NUMBER || opcode == REC_LABEL ||
+           opcode == REC_FORMULA;
 }
 
-// The file stands at the header of the page's first cell record, or of the
-// record that ended the pre-scan. Each column of the extent gets the position
-// of its first cell record in the page's run of cell records.
-void BuildCellCursors(WorkArea& wa) {
+// The run of cell records from the header just read: each column of the
+// extent gets the position of its first cell record in the run. The header
+// of the record that ended the run is left read. Returns true when an
+// attribute record followed a formula of the run, which the run passes over.
+bool TakeRunCursors(WorkArea& wa) {
     // Columns without a cell on this page must not keep another page's cursor.
     std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
+    bool attributesPassed = false;
     int32_t last = -1;
-    ReadRecordHeader(wa);
     while (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
@@ -103,10 +100,69 @@ void BuildCellCursors(WorkArea& wa) {
         // One follow-up record is allowed after a formula.
         if (previous == REC_FORMULA &&
             (wa.reader.recType == REC_FORMULA_STRING || wa.reader.recType == REC_CELL_ATTRIBUTES)) {
+            if (wa.reader.recType == REC_CELL_ATTRIBUTES) attributesPassed = true;
             SkipRecordRest(wa);
             ReadRecordHeader(wa);
         }
     }
+    return attributesPassed;
+}
+
+// Where the version-1 pre-scan stands after meeting a cell record.
+enum class RunInScan {
+    NotTheRun,  // not the header pass's first cell: the record is passed over as before
+    Built,      // the cursors are built; the header of the record after the run is read
+    ReadAgain,  // the cursors are built; the file is back at the run's first header
+};
+
+// The version-1 pre-scan meets the run of cell records on its way through
+// the file, where the header pass found the first cell: the cursors are
+// built there, and the pre-scan goes on with the record that ended the run,
+// so the cells are read once.
+RunInScan BuildCursorsInScan(WorkArea& wa) {
+    uint32_t at = 0;
+    if (!TellPosition(wa, at) || at != wa.reader.recPosition + 4) return RunInScan::NotTheRun;
+    // An attribute record that the run passed over after a formula is one
+    // the pre-scan must read: the pre-scan then reads the run's records
+    // again, from its start, as any others.
+    if (!TakeRunCursors(wa)) return RunInScan::Built;
+    if (wa.reader.status == 0) SeekPosition(wa, wa.reader.recPosition);
+    return RunInScan::ReadAgain;
+}
+
+}  // namespace
+
+bool PreScanPage(WorkArea& wa) {
+    const bool version2 = IsVersion2(wa);
+    bool runMet = false;
+    bool cursorsBuilt = false;
+    while (wa.reader.status == 0 && wa.outputStatus == 0) {
+        if (version2 && !TellPosition(wa, wa.reader.recPosition)) break;
+        uint16_t opcode = ReadRecordHeader(wa);
+        if (version2) {
+            Dispatch(wa, kVersion2PreScan, opcode);
+            SkipRecordRest(wa);
+            continue;
+        }
+        if (!runMet && wa.reader.status == 0 && StartsCellRun(opcode)) {
+            runMet = true;
+            const RunInScan run = BuildCursorsInScan(wa);
+            cursorsBuilt = run != RunInScan::NotTheRun;
+            if (run == RunInScan::ReadAgain) continue;
+            opcode = wa.reader.recType;
+        }
+        Dispatch(wa, kVersion1PreScan, opcode);
+        SkipRecordRest(wa);
+    }
+    return cursorsBuilt;
+}
+
+// The file stands at the header of the page's first cell record, or of the
+// record that ended the pre-scan. Each column of the extent gets the position
+// of its first cell record in the page's run of cell records.
+void BuildCellCursors(WorkArea& wa) {
+    ReadRecordHeader(wa);
+    TakeRunCursors(wa);
     SkipBytes(wa, -wa.reader.recOffset);
 }
 

@@ -224,6 +224,34 @@ TEST(Walk, Version1AttributesAndFontsAfterTheCells) {
     EXPECT_TRUE(b.fontSizes.empty());
 }
 
+// The cells are read once, on the pre-scan's way through the file; the
+// attribute records around them still reach their cells: one between two
+// cell records (which the run of cells passes over after a formula; its
+// cell's row comes before the formula's), one after the run.
+TEST(Walk, Version1AttributesAmongTheCells) {
+    for (bool afterFormula : {true, false}) {
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {2, 1});
+        if (afterFormula) {
+            ws.Formula({0, 1}, 1.0, {}, kGeneral).CellAttributes({1, 0}, 0x0031);
+        } else {
+            ws.Integer({0, 1}, 1, kGeneral);
+        }
+        ws.Integer({1, 0}, 2, kGeneral).Integer({2, 0}, 3, kGeneral);
+        ws.CellAttributes({2, 0}, 0x0031).Eof();
+        RunResult r = Convert(ws);
+        EXPECT_EQ(r.runStatus, 0);
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u);
+        for (size_t column : {size_t{1}, size_t{2}}) {
+            const CellView& cell = view.tables[0].At(0, column);
+            const bool shaded = column == 2 || afterFormula;
+            EXPECT_EQ(cell.flags & 0x48, shaded ? 0x48 : 0x00) << afterFormula << " " << column;
+            EXPECT_EQ(cell.text, std::to_string(column + 1));
+        }
+    }
+}
+
 TEST(Attributes, WordsOfBothVersions) {
     Worksheet ws(1);
     ws.Bof().ActiveRange({0, 0}, {3, 0});
