@@ -267,30 +267,6 @@ TEST(FormulaCells, LongFormulaTextGoesOutInRuns) {
     EXPECT_EQ(cell.texts[1]->count, 601 - 545);
 }
 
-// The first cell with a double top edge makes EmitCell write a line style
-// definition; the formula still reaches the host whole in the cell record,
-// and the definition carries none of its bytes.
-TEST(FormulaCells, LineStyleDefinitionLeavesTheFormulaWhole) {
-    const Converted out = Convert([](Worksheet& ws) {
-        ws.CellAttributes({1, 2}, 0x0002);
-        ws.Formula({1, 2}, 3.0, kOnePlusTwo, kGeneral);
-    });
-    const CellOut& cell = out.At(1, 2);
-    EXPECT_EQ(cell.record->data[kFlagsAt] & 0x40, 0x40) << "top edge from the attributes";
-    EXPECT_EQ(cell.Block(), kOnePlusTwoStream);
-    bool sawDouble = false;
-    for (const host::Record& r : out.run.records) {
-        if (r.kind != 0xFD || r.subkind != 22 || r.data[0] != 3) continue;
-        sawDouble = true;
-        // Two lines: widths at 3 and 32, 100 at 8 and 37, gaps at 148 and 150.
-        for (size_t i = 9; i < 148; ++i) {
-            if (i == 32 || i == 33 || i == 37) continue;
-            EXPECT_EQ(r.data[i], 0) << "byte " << i;
-        }
-    }
-    EXPECT_TRUE(sawDouble);
-}
-
 // A formula covered by a centred label writes nothing and takes its string
 // result with it, so the next cell of its column still follows.
 TEST(FormulaCells, CoveredFormulaConsumesItsStringResult) {

@@ -7,45 +7,89 @@
 namespace vwks::test {
 namespace {
 
-// Version-1 formula data for 1+2: the two list offsets, then the code.
-Bytes OnePlusTwo() {
+// Formula data for 1+2 without references: the list offsets (two in
+// version 1, one in version 2), then the code.
+Bytes OnePlusTwo(int version = 1) {
     const Bytes code = {5, 1, 0, 5, 2, 0, 9, 3};
+    const size_t header = version == 1 ? 4 : 2;
     Bytes data;
-    PutU16(data, static_cast<uint16_t>(4 + code.size()));
-    PutU16(data, static_cast<uint16_t>(4 + code.size()));
+    for (size_t i = 0; i < header; i += 2) PutU16(data, static_cast<uint16_t>(header + code.size()));
     data.insert(data.end(), code.begin(), code.end());
     return data;
 }
 
-TEST(FormulaCells, TokenStreamReachesTheCellAfterALineStyleDefinition) {
-    // The conversion's first double edge belongs to the formula cell, so its
-    // line style definition is written just before the cell record.
-    Worksheet ws(1);
-    ws.Bof().ActiveRange({0, 0}, {0, 0}).Formula({0, 0}, 3.0, OnePlusTwo(), kGeneral);
-    ws.CellAttributes({0, 0}, 0x0002).Eof();
-    RunResult r = Convert(ws);
-    EXPECT_EQ(r.runStatus, 0);
-    size_t cellAt = 0;
-    for (size_t i = 0; i < r.records.size(); ++i)
-        if (r.records[i].kind == 0xDC && r.records[i].subkind == 0) cellAt = i;
-    ASSERT_GT(cellAt, 0u);
-    const host::Record& definition = r.records[cellAt - 1];
-    ASSERT_EQ(definition.kind, 0xFD);
-    EXPECT_EQ(U16(definition.data, 0), 3);
-    for (size_t at = 9; at < 32; ++at) EXPECT_EQ(definition.data[at], 0) << at;
+// The final stream of 1+2: two numbers with their texts and the plus token.
+const Bytes kOnePlusTwoStream = [] {
+    Bytes b{VWKS_TK_NUMBER};
+    PutDouble(b, 1.0);
+    PutU16(b, 1);
+    b.push_back('1');
+    b.push_back(VWKS_TK_PLUS);
+    b.push_back(VWKS_TK_NUMBER);
+    PutDouble(b, 2.0);
+    PutU16(b, 1);
+    b.push_back('2');
+    return b;
+}();
 
-    const TableView t = ViewOf(r.records).tables.at(0);
-    const CellView& cell = t.At(0, 0);
-    ASSERT_EQ(cell.blockLength, 25);
-    EXPECT_EQ(cell.block[0], 30);
-    EXPECT_EQ(cell.block[11], '1');
-    EXPECT_EQ(cell.block[12], 0x01);
-    EXPECT_EQ(cell.block[13], 30);
-    EXPECT_EQ(cell.block[24], '2');
-    EXPECT_EQ(cell.top, 3);
-    EXPECT_TRUE(cell.hasValue);
-    EXPECT_EQ(cell.value, 3.0);
-    EXPECT_EQ(cell.text, "3");
+// The conversion's first double edge belongs to the formula cell A1, so its
+// line style definition is written just before the cell record: on a
+// version-1 sheet from A1's attribute record, on a version-2 sheet from A1's
+// style. The token stream still reaches the cell record whole, no definition
+// carries any of its bytes, and the cells after it carry nothing of it.
+TEST(FormulaCells, TokenStreamReachesTheCellAfterALineStyleDefinition) {
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        Worksheet ws(version);
+        if (version == 1) {
+            ws.Bof().ActiveRange({0, 0}, {0, 3}).Formula({0, 0}, 3.0, OnePlusTwo(), kGeneral);
+            ws.Integer({0, 2}, 5, kGeneral).Label({0, 3}, "x", '\'', kGeneral);
+            ws.CellAttributes({0, 0}, 0x0002).Eof();
+        } else {
+            StyleDescription doubleTop = DefaultStyle();
+            doubleTop.styleId = 2;
+            doubleTop.edgeLines = 0x02;  // top code 2: the double line
+            ws.Bof().ActiveRange({0, 0, 0}, {0, 3, 0}).Style(DefaultStyle()).Style(doubleTop);
+            ws.PageBegin(0).Formula({0, 0, 0}, 3.0, OnePlusTwo(2), 2);
+            ws.Integer({0, 2, 0}, 5, 0xFF0F).Label({0, 3, 0}, "x", '\'', 0xFF0F).PageEnd().Eof();
+        }
+        RunResult r = Convert(ws);
+        EXPECT_EQ(r.runStatus, 0);
+        size_t cellAt = 0;
+        for (size_t i = 0; i < r.records.size() && cellAt == 0; ++i)
+            if (r.records[i].kind == 0xDC && r.records[i].subkind == 0) cellAt = i;
+        ASSERT_GT(cellAt, 0u);
+        const host::Record& definition = r.records[cellAt - 1];
+        ASSERT_EQ(definition.kind, 0xFD);
+        EXPECT_EQ(U16(definition.data, 0), 3);
+        for (const host::Record& def : r.records) {
+            if (def.kind != 0xFD || def.subkind != 22) continue;
+            // Only the line fields are set: widths at 3 and 32, 100 at 8 and
+            // 37, gaps at 148 and 150.
+            for (size_t at = 9; at < 148; ++at) {
+                if (at == 32 || at == 33 || at == 37) continue;
+                EXPECT_EQ(def.data[at], 0) << "style " << U16(def.data, 0) << " byte " << at;
+            }
+        }
+
+        const TableView t = ViewOf(r.records).tables.at(0);
+        const CellView& cell = t.At(0, 0);
+        EXPECT_EQ(cell.block, kOnePlusTwoStream);
+        EXPECT_EQ(cell.top, 3);
+        EXPECT_EQ(cell.flags & 0x40, 0x40) << "the top edge is the cell's own";
+        EXPECT_TRUE(cell.hasValue);
+        EXPECT_EQ(cell.value, 3.0);
+        EXPECT_EQ(cell.text, "3");
+        // The empty cell after it carries nothing, the number its own
+        // number block, the label no block and no value.
+        EXPECT_EQ(t.At(1, 0).blockLength, 0);
+        EXPECT_FALSE(t.At(1, 0).hasValue);
+        EXPECT_EQ(t.At(2, 0).blockLength, 12);
+        EXPECT_EQ(t.At(2, 0).BlockText(), "5");
+        EXPECT_EQ(t.At(3, 0).blockLength, 0);
+        EXPECT_FALSE(t.At(3, 0).hasValue);
+        EXPECT_EQ(t.At(3, 0).text, "x");
+    }
 }
 
 TEST(FormulaCells, StringResultAndTheColumnsNextCell) {

@@ -332,45 +332,6 @@ TEST(Cells, TextColourIsSentWhenItChangesAndResetAtTheEnd) {
     }
 }
 
-TEST(Cells, FormulaBlockSurvivesALineStyleDefinition) {
-    Worksheet ws(2);
-    ws.Bof().ActiveRange({0, 0, 0}, {0, 0, 0}).Style(DefaultStyle()).PageBegin(0).PageEnd().Eof();
-    OpenedFilter filter(ws);
-    ASSERT_EQ(filter.OpenStatus(), 0);
-    WorkArea& wa = filter.Wa();
-    wa.fontTable = nullptr;
-    wa.lastRow = wa.firstRow = 0;
-    wa.lastCol = wa.firstCol = 0;
-    wa.colCount = wa.rowCount = 1;
-    wa.out.row = wa.out.column = 0;
-    wa.columnSpans[0] = 1;
-    wa.currentStyle = StyleEntry{};
-    wa.currentStyle.edgeLines = 0x02;  // needs the double line, not yet sent
-    wa.lineStylesSent = 0;
-    for (uint8_t i = 0; i < 25; ++i) wa.formulaBuffer[i] = static_cast<uint8_t>(i + 1);
-    wa.cell.valueBlockLength = 25;
-    wa.cell.cellFlags = CF_VALUE;
-    wa.cell.numberValue = 3.0;
-    const size_t before = filter.Host().Records().size();
-    EmitCell(wa, ALIGN_RIGHT);
-
-    const host::RecordStream& records = filter.Host().Records();
-    ASSERT_GE(records.size(), before + 2);
-    const host::Record& cell = records.back();
-    ASSERT_EQ(cell.kind, 0xDC);
-    EXPECT_EQ(U16(cell.data, 1034), 25);
-    for (uint8_t i = 0; i < 25; ++i) EXPECT_EQ(cell.data[9 + i], i + 1) << int(i);
-    EXPECT_EQ(cell.data[9 + 25], 0);
-    for (size_t i = before; i + 1 < records.size(); ++i) {
-        const host::Record& def = records[i];
-        ASSERT_EQ(def.kind, 0xFD);
-        // Only the line-style fields are set; the formula bytes are not there.
-        for (size_t at = 9; at < 32; ++at) EXPECT_EQ(def.data[at], 0) << at;
-    }
-    EXPECT_EQ(wa.cell.valueBlockLength, 0);
-    EXPECT_EQ(wa.cell.cellFlags, 0);
-}
-
 TEST(Cells, Version2SheetWithoutStyles) {
     Worksheet ws(2);
     ws.Bof().ActiveRange({0, 0, 0}, {1, 1, 0}).PageBegin(0);
