@@ -10,9 +10,9 @@ namespace {
 // Text units one OUT_TEXT record can carry in the data buffer.
 constexpr uint16_t kUnitsPerRun = OUTPUT_DATA_SIZE / 2;
 
-}  // namespace
-
-void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
+// Hands the record in the data buffer to the host.
+inline void WriteRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
+                        uint16_t count) {
     uint8_t* header = gBindings.outputRecord;
     header[OR_KIND] = kind;
     header[OR_SUBKIND] = subkind;
@@ -22,7 +22,26 @@ void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, ui
     // The first failure stands until the conversion ends; later writes are
     // still made, as the host expects every record.
     if (wa.outputStatus == 0) wa.outputStatus = result;
+}
+
+}  // namespace
+
+void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
+    WriteRecord(wa, kind, subkind, length, count);
     if (length != 0) HostZero(OutputData(), length);
+}
+
+void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
+                       uint16_t count, const WrittenRun* runs, size_t runCount) {
+    WriteRecord(wa, kind, subkind, length, count);
+    uint8_t* data = OutputData();
+    for (size_t i = 0; i < runCount; ++i) {
+        const WrittenRun run = runs[i];
+        if (run.at >= length) continue;
+        const uint16_t room = static_cast<uint16_t>(length - run.at);
+        const uint16_t n = run.length < room ? run.length : room;
+        if (n != 0) HostZero(data + run.at, n);
+    }
 }
 
 void EmitText(WorkArea& wa, const char* text) {

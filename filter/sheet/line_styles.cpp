@@ -31,6 +31,17 @@ constexpr LineStyle LineStyleTable[] = {
     {4, 1, {40, 0}, {0, 0}, 6, 0x08},    // 4 heavy
 };
 constexpr uint16_t kLineStyleCount = sizeof LineStyleTable / sizeof LineStyleTable[0];
+static_assert(kLineStyleCount == kLineStyleLast + 1);
+
+// The cell records take a style's code and bit from line_styles.h.
+constexpr bool CodesAreIndices() {
+    for (uint16_t i = 0; i < kLineStyleCount; ++i) {
+        if (LineStyleTable[i].lineCode != i || LineStyleTable[i].onceBit != LineStyleBit(i))
+            return false;
+    }
+    return true;
+}
+static_assert(CodesAreIndices());
 
 // Layout of the line style definition record.
 constexpr size_t kCountAt = 2;

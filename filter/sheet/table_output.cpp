@@ -2,6 +2,7 @@
 // record that starts each row, and the attribute record of every cell.
 #include <vwks/wcvt_filter.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -90,6 +91,8 @@ constexpr size_t kCellLeftEdgeAt = 1056;
 constexpr size_t kCellRightEdgeAt = 1063;
 constexpr size_t kCellTopEdgeAt = 1070;
 constexpr size_t kCellBottomEdgeAt = 1077;
+// Past the last field a cell record writes (the bottom edge's code).
+constexpr uint16_t kCellTailEnd = kCellBottomEdgeAt + 2;
 // The value block runs from offset 9 up to the flags byte.
 constexpr uint16_t kValueBlockRoom = static_cast<uint16_t>(kCellFlagsAt - kCellValueBlockAt);
 
@@ -109,6 +112,7 @@ constexpr uint8_t TK_NUMBER = 30;
 constexpr uint32_t kNumberBlockFlags = 0x15000000;
 constexpr uint16_t kNumberSeparators = 0x2C2E;
 constexpr size_t kNumberTextRoom = 64;
+constexpr uint16_t kNumberBlockEnd = kCellValueBlockAt + 11 + kNumberTextRoom;
 
 // The record layouts above are the interface header's.
 static_assert(kTableColumnCountAt == VWKS_TABLE_COLUMN_COUNT);
@@ -145,18 +149,27 @@ static_assert(kCellFlagTop == VWKS_CELL_FLAG_TOP);
 static_assert(kCellFlagBottom == VWKS_CELL_FLAG_BOTTOM);
 static_assert(TK_NUMBER == VWKS_TK_NUMBER);
 
-// Line style of an edge: the cell's own code, else the border or grid rule.
-struct Edge {
-    uint16_t style;
-    bool own;
-};
+// Line style of an edge by (code, border, grid): the cell's own 2-bit code,
+// else the border rule on the extent's edge, else the grid rule. The style
+// is in the low bits; kEdgeOwn says the cell's own code chose it.
+constexpr uint32_t kEdgeBorder = 0x04;
+constexpr uint32_t kEdgeGrid = 0x08;
+constexpr uint8_t kEdgeOwn = 0x80;
+constexpr uint8_t kEdgeStyleMask = 0x07;
 
-Edge ChooseEdge(uint32_t code, bool border, bool grid) {
-    if (code != 0) return {EdgeStyleMap[code & 0x03], true};
-    if (border) return {kBorderStyle, false};
-    if (grid) return {kGridStyle, false};
-    return {0, false};
+constexpr uint8_t ChooseEdge(uint32_t choice) {
+    const uint32_t code = choice & 0x03;
+    if (code != 0) return static_cast<uint8_t>(EdgeStyleMap[code] | kEdgeOwn);
+    if ((choice & kEdgeBorder) != 0) return static_cast<uint8_t>(kBorderStyle);
+    if ((choice & kEdgeGrid) != 0) return static_cast<uint8_t>(kGridStyle);
+    return 0;
 }
+
+constexpr auto kEdgeChoice = [] {
+    std::array<uint8_t, 16> table{};
+    for (uint32_t choice = 0; choice < table.size(); ++choice) table[choice] = ChooseEdge(choice);
+    return table;
+}();
 
 void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
     // The text goes straight to its place in the record, ended by its 0.
@@ -270,42 +283,58 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         wa.cell.cellFlags = 0;
         return;
     }
+    const uint8_t span = wa.columnSpans[slot];
 
+    // Version 1 has no bottom or right edge codes. The left edge takes the
+    // grid rule: this column begins a cell (its span is not 0).
     const uint32_t attributes = PositionAttributes(wa, slot);
     const bool version2 = IsVersion2(wa);
-    const bool grid = wa.gridLines != 0;
-    const Edge top = ChooseEdge(attributes & 0x03, wa.out.row == wa.firstRow, grid);
-    const Edge left = ChooseEdge((attributes >> 2) & 0x03, wa.out.column == wa.firstCol,
-                                 grid && wa.columnSpans[slot] != 0);
-    const Edge bottom =
-        ChooseEdge(version2 ? (attributes >> 4) & 0x03 : 0, wa.out.row == wa.lastRow, false);
-    const Edge right =
-        ChooseEdge(version2 ? (attributes >> 6) & 0x03 : 0, wa.out.column == wa.lastCol, false);
+    const uint32_t ownCodes = version2 ? 0xFF : 0x0F;
+    const uint32_t grid = wa.gridLines != 0 ? kEdgeGrid : 0;
+    const uint8_t top =
+        kEdgeChoice[(attributes & 0x03) | (wa.out.row == wa.firstRow ? kEdgeBorder : 0) | grid];
+    const uint8_t left = kEdgeChoice[((attributes >> 2) & 0x03) |
+                                     (wa.out.column == wa.firstCol ? kEdgeBorder : 0) | grid];
+    const uint8_t bottom = kEdgeChoice[((attributes & ownCodes) >> 4 & 0x03) |
+                                       (wa.out.row == wa.lastRow ? kEdgeBorder : 0)];
+    const uint8_t right = kEdgeChoice[((attributes & ownCodes) >> 6) |
+                                      (wa.out.column == wa.lastCol ? kEdgeBorder : 0)];
+    const uint16_t topStyle = top & kEdgeStyleMask;
+    const uint16_t leftStyle = left & kEdgeStyleMask;
+    const uint16_t bottomStyle = bottom & kEdgeStyleMask;
+    const uint16_t rightStyle = right & kEdgeStyleMask;
 
     // Definitions go out first, each on the zero data buffer; the cell
-    // record is built after them.
-    const uint16_t topCode = UseLineStyle(wa, top.style);
-    const uint16_t leftCode = UseLineStyle(wa, left.style);
-    const uint16_t bottomCode = UseLineStyle(wa, bottom.style);
-    const uint16_t rightCode = UseLineStyle(wa, right.style);
+    // record is built after them. Once a style is defined its code is its
+    // index.
+    const uint8_t wanted = static_cast<uint8_t>(LineStyleBit(topStyle) | LineStyleBit(leftStyle) |
+                                                LineStyleBit(bottomStyle) | LineStyleBit(rightStyle));
+    if ((wanted & ~wa.lineStylesSent) != 0) {
+        UseLineStyle(wa, topStyle);
+        UseLineStyle(wa, leftStyle);
+        UseLineStyle(wa, bottomStyle);
+        UseLineStyle(wa, rightStyle);
+    }
 
     uint8_t* data = OutputData();
-    StoreField<uint16_t>(data, kCellLeftEdgeAt, leftCode);
-    StoreField<uint16_t>(data, kCellRightEdgeAt, rightCode);
-    StoreField<uint16_t>(data, kCellTopEdgeAt, topCode);
-    StoreField<uint16_t>(data, kCellBottomEdgeAt, bottomCode);
-    uint8_t flags = kCellFlagAlways;
-    if (top.own) flags |= kCellFlagTop;
-    if (left.own) flags |= kCellFlagLeft;
-    if (bottom.own) flags |= kCellFlagBottom;
-    if (right.own) flags |= kCellFlagRight;
+    StoreField<uint16_t>(data, kCellLeftEdgeAt, leftStyle);
+    StoreField<uint16_t>(data, kCellRightEdgeAt, rightStyle);
+    StoreField<uint16_t>(data, kCellTopEdgeAt, topStyle);
+    StoreField<uint16_t>(data, kCellBottomEdgeAt, bottomStyle);
+    uint8_t flags = static_cast<uint8_t>(
+        kCellFlagAlways | ((top & kEdgeOwn) != 0 ? kCellFlagTop : 0) |
+        ((left & kEdgeOwn) != 0 ? kCellFlagLeft : 0) |
+        ((bottom & kEdgeOwn) != 0 ? kCellFlagBottom : 0) |
+        ((right & kEdgeOwn) != 0 ? kCellFlagRight : 0));
 
+    // Offsets 0 to 7 in one store: kind, column, span, a 1, two zero bytes,
+    // the alignment and a zero byte.
     const bool locked = wa.sheetProtected != 0 && (wa.cell.cellFlags & CF_UNPROTECTED) == 0;
-    data[0] = locked ? kCellKindProtected : kCellKind;
-    data[kCellColumnAt] = static_cast<uint8_t>(slot);
-    data[kCellSpanAt] = wa.columnSpans[slot];
-    data[kCellOneAt] = 1;
-    data[kCellAlignmentAt] = alignment;
+    const uint64_t head = uint64_t{locked ? kCellKindProtected : kCellKind} |
+                          uint64_t{static_cast<uint8_t>(slot)} << (8 * kCellColumnAt) |
+                          uint64_t{span} << (8 * kCellSpanAt) | uint64_t{1} << (8 * kCellOneAt) |
+                          uint64_t{alignment} << (8 * kCellAlignmentAt);
+    StoreField<uint64_t>(data, 0, head);
 
     // A formula's token stream stands in the formula buffer; a plain number
     // gets its number block here.
@@ -313,10 +342,14 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         if (wa.cell.valueBlockLength > kValueBlockRoom) wa.cell.valueBlockLength = kValueBlockRoom;
         std::memcpy(data + kCellValueBlockAt, wa.formulaBuffer, wa.cell.valueBlockLength);
     }
+    uint16_t headWritten = static_cast<uint16_t>(kCellValueBlockAt + wa.cell.valueBlockLength);
     if ((wa.cell.cellFlags & CF_VALUE) != 0) {
         flags |= kCellFlagValue;
         std::memcpy(data + kCellValueAt, &wa.cell.numberValue, sizeof wa.cell.numberValue);
-        if (wa.cell.valueBlockLength == 0) BuildNumberBlock(wa, data);
+        if (wa.cell.valueBlockLength == 0) {
+            BuildNumberBlock(wa, data);
+            headWritten = kNumberBlockEnd;
+        }
     }
     StoreField<uint16_t>(data, kCellBlockLengthAt, wa.cell.valueBlockLength);
     StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
@@ -333,8 +366,16 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     }
     data[kCellFlagsAt] = flags;
 
-    wa.out.column = static_cast<uint16_t>(wa.out.column + wa.columnSpans[slot]);
-    EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+    wa.out.column = static_cast<uint16_t>(wa.out.column + span);
+    // The record wrote its head with the value block after it (a number
+    // block: all the room its text was given), and its tail from the flags
+    // to the bottom edge: only these go back to zero.
+    const WrittenRun written[] = {
+        {0, headWritten},
+        {kCellFlagsAt, kCellTailEnd - kCellFlagsAt},
+    };
+    EmitRecordWritten(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0, written,
+                      sizeof written / sizeof written[0]);
 
     if ((wa.cell.cellFlags & CF_HIDDEN) != 0) {
         wa.hiddenTextState = 0;
