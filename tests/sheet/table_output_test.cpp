@@ -332,6 +332,62 @@ TEST(Cells, TextColourIsSentWhenItChangesAndResetAtTheEnd) {
     }
 }
 
+TEST(Cells, EveryCellRecordLeavesTheWholeBufferZero) {
+    // Each cell record is set back to zero by the fields it wrote: the
+    // next record must find no byte of it, wherever the cell put one.
+    struct Case {
+        const char* what;
+        uint16_t blockLength;  // formula bytes in the value block (past the room: cut)
+        uint16_t cellFlags;
+        uint8_t edgeLines;
+        uint8_t shading;
+    };
+    const Case cases[] = {
+        {"empty", 0, 0, 0, 0},
+        {"edges and shading", 0, 0, 0xFF, 0x30},
+        {"number block", 0, CF_VALUE, 0x02, 0},
+        {"formula block", 40, CF_VALUE, 0, 0x03},
+        {"formula block past the room", 1100, CF_VALUE, 0xAA, 0xFC},
+    };
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {0, 0, 0}).Style(DefaultStyle()).PageBegin(0).PageEnd().Eof();
+    OpenedFilter filter(ws);
+    ASSERT_EQ(filter.OpenStatus(), 0);
+    WorkArea& wa = filter.Wa();
+    wa.fontTable = nullptr;
+    wa.lastRow = wa.firstRow = 0;
+    wa.lastCol = wa.firstCol = 0;
+    wa.colCount = wa.rowCount = 1;
+    wa.sheetProtected = 1;
+    for (uint8_t& b : wa.formulaBuffer) b = 0xA5;
+    const uint8_t* data = filter.Host().OutputData();
+    for (const Case& c : cases) {
+        wa.out.row = wa.out.column = 0;
+        wa.columnSpans[0] = 1;
+        wa.currentStyle = StyleEntry{};
+        wa.currentStyle.edgeLines = c.edgeLines;
+        wa.currentStyle.shading = c.shading;
+        wa.cell.valueBlockLength = c.blockLength;
+        wa.cell.cellFlags = c.cellFlags;
+        wa.cell.numberValue = -1234.5678e-3;
+        wa.cell.formatWord = 0xFFFF;
+        EmitCell(wa, ALIGN_CENTRE);
+        const host::Record& cell = filter.Host().Records().back();
+        ASSERT_EQ(cell.kind, 0xDC) << c.what;
+        ASSERT_EQ(cell.data.size(), 1090u) << c.what;
+        EXPECT_EQ(U16(cell.data, 1044), 0xFFFF) << c.what;
+        if (c.blockLength != 0) {
+            const size_t kept = c.blockLength < 1024 ? c.blockLength : 1024;
+            EXPECT_EQ(U16(cell.data, 1034), kept) << c.what;
+            EXPECT_EQ(cell.data[9 + kept - 1], 0xA5) << c.what;
+        }
+        size_t nonzero = 0;
+        for (size_t at = 0; at < 1090; ++at) nonzero += data[at] != 0 ? 1 : 0;
+        EXPECT_EQ(nonzero, 0u) << c.what;
+    }
+    EXPECT_TRUE(filter.Host().Violations().empty());
+}
+
 TEST(Cells, Version2SheetWithoutStyles) {
     Worksheet ws(2);
     ws.Bof().ActiveRange({0, 0, 0}, {1, 1, 0}).PageBegin(0);
