@@ -29,6 +29,8 @@ constexpr size_t kPendingLimit = 112;
 // Number constants are written in the general format, 21 characters wide.
 constexpr uint32_t kNumberTextFlags = 0x15000000;
 constexpr size_t kNumberTextCapacity = 64;
+// Bytes of a TK_NUMBER before its text: token, double, u16 length.
+constexpr size_t kNumberTextAt = 11;
 
 // Bytes of reference-list offsets before the code.
 constexpr uint32_t kVersion1Header = 4;
@@ -81,6 +83,8 @@ bool Available(const TranslatorState& st, uint32_t position, uint32_t count) {
     return position <= st.dataLength && st.dataLength - position >= count;
 }
 
+// The writes keep writePos <= writeLimit. A write that does not fit whole
+// writes what fits and sets XL_FULL.
 void PutByte(TranslatorState& st, uint8_t b) {
     if (st.writePos < st.writeLimit) {
         st.writeBase[st.writePos++] = b;
@@ -89,14 +93,46 @@ void PutByte(TranslatorState& st, uint8_t b) {
     }
 }
 
+// Copies count bytes that do not overlap out; short counts, the most
+// tokens, without a call.
+void CopyShort(uint8_t* out, const uint8_t* bytes, uint32_t count) {
+    if (count >= 4 && count <= 8) {
+        std::memcpy(out, bytes, 4);
+        std::memcpy(out + count - 4, bytes + count - 4, 4);
+    } else if (count > 0 && count < 4) {
+        out[0] = bytes[0];
+        out[count / 2] = bytes[count / 2];
+        out[count - 1] = bytes[count - 1];
+    } else if (count > 8) {
+        std::memcpy(out, bytes, count);
+    }
+}
+
+void PutBytes(TranslatorState& st, const uint8_t* bytes, uint32_t count) {
+    uint32_t n = st.writeLimit - st.writePos;
+    if (n >= count) {
+        n = count;
+    } else {
+        st.errorFlags |= XL_FULL;
+    }
+    CopyShort(st.writeBase + st.writePos, bytes, n);
+    st.writePos += n;
+}
+
 void PutWord(TranslatorState& st, uint16_t w) {
+    if (st.writeLimit - st.writePos >= 2) {
+        st.writeBase[st.writePos] = static_cast<uint8_t>(w & 0xFF);
+        st.writeBase[st.writePos + 1] = static_cast<uint8_t>(w >> 8);
+        st.writePos += 2;
+        return;
+    }
     PutByte(st, static_cast<uint8_t>(w & 0xFF));
     PutByte(st, static_cast<uint8_t>(w >> 8));
 }
 
 void PutEntry(TranslatorState& st, uint8_t opcode) {
     const OpcodeEntry& entry = FormulaOpcodeTable[opcode];
-    for (uint8_t i = 0; i < entry.outputLength; ++i) PutByte(st, entry.output[i]);
+    PutBytes(st, entry.output, entry.outputLength);
 }
 
 // ---- first pass: the source code -----------------------------------------------
@@ -174,17 +210,18 @@ bool StepToken(TranslatorState& st) {
 }
 
 void EmitNumber(TranslatorState& st, double value) {
-    PutByte(st, TK_NUMBER);
-    uint8_t bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    for (uint8_t b : bytes) PutByte(st, b);
-    char text[kNumberTextCapacity];
-    const char* end = FormatNumber(text, sizeof text, value, st.context->decimalChar,
+    // The token, the double, the text's length word, then the text.
+    uint8_t token[kNumberTextAt + kNumberTextCapacity];
+    token[0] = TK_NUMBER;
+    std::memcpy(token + 1, &value, sizeof value);
+    char* text = reinterpret_cast<char*>(token + kNumberTextAt);
+    const char* end = FormatNumber(text, kNumberTextCapacity, value, st.context->decimalChar,
                                    kNumberTextFlags);
     size_t n = static_cast<size_t>(end - text);
-    if (n >= sizeof text) n = 0;
-    PutWord(st, static_cast<uint16_t>(n));
-    for (size_t i = 0; i < n; ++i) PutByte(st, static_cast<uint8_t>(text[i]));
+    if (n >= kNumberTextCapacity) n = 0;
+    token[9] = static_cast<uint8_t>(n);
+    token[10] = static_cast<uint8_t>(n >> 8);
+    PutBytes(st, token, static_cast<uint32_t>(kNumberTextAt + n));
 }
 
 // Writes one corner read from the reference list at listPos: the row word,
@@ -532,10 +569,10 @@ void ApplyPattern(TranslatorState& st, uint8_t callId) {
         }
         st.writePos -= 1;
         if ((n & AP_PLUS_ONE) != 0) {
-            for (uint8_t b : PlusOneSuffix) PutByte(st, b);
+            PutBytes(st, PlusOneSuffix, kPlusOneLength);
         }
         if ((n & AP_ZERO) != 0) {
-            for (uint8_t b : ZeroArgument) PutByte(st, b);
+            PutBytes(st, ZeroArgument, kZeroArgumentLength);
         }
         PutByte(st, (n & AP_CLOSE) != 0 ? TK_CLOSE : TK_SEPARATOR);
     }
@@ -551,7 +588,7 @@ void CopyTokens(TranslatorState& st, uint32_t end) {
             st.errorFlags |= XL_INVALID;
             return;
         }
-        for (uint32_t i = 0; i < size; ++i) PutByte(st, st.scratch[tokenPos + i]);
+        PutBytes(st, st.scratch + tokenPos, size);
         st.readPos = tokenPos + size;
         st.curOpcode = st.scratch[tokenPos + size - 1];
         if (st.errorFlags != 0) return;
