@@ -1,5 +1,6 @@
 #include "display/number_digits.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -62,6 +63,7 @@ void PutNineDigits(char* text, uint32_t n) {
     }
 }
 
+constexpr uint64_t kTenPow16 = 10000000000000000ull;
 constexpr uint64_t kTenPow17 = 100000000000000000ull;
 
 // The number of decimal digits of n, 1 for 0.
@@ -140,6 +142,187 @@ void CopyRun(char* to, const char* from, int count) {
     }
 }
 
+
+// The digit string of an integer below 10^16 as 24 characters, zeros in
+// front, held in words: word 0 is eight zeros, words 1 and 2 the high and
+// low eight digits, word 3 is empty so that a run may be taken from any
+// character of the first three. The first character of a word is its lowest
+// byte, as it lies in memory.
+struct DigitWords {
+    uint64_t word[4];
+};
+
+// The eight decimal digits of n < 10^8 as characters: the two halves of four
+// digits, each half split into pairs and each pair into digits, all lanes at
+// once.
+uint64_t EightDigitChars(uint32_t n) {
+    const uint64_t halves = uint64_t{n / 10000u} | uint64_t{n % 10000u} << 32;
+    const uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | (halves - 100u * hundreds) << 16;
+    const uint64_t tens = ((pairs * 103u) >> 10) & 0x000F000F000F000Full;
+    const uint64_t digits = tens | (pairs - 10u * tens) << 8;
+    return digits + kEightZeros;
+}
+
+DigitWords DigitChars(uint64_t n) {
+    return {{kEightZeros, EightDigitChars(static_cast<uint32_t>(n / 100000000u)),
+             EightDigitChars(static_cast<uint32_t>(n % 100000000u)), 0}};
+}
+
+// The count characters (at most eight) from character first of the string.
+uint64_t CharRun(const DigitWords& digits, int first, int count) {
+    const int index = first >> 3;
+    const int shift = (first & 7) * 8;
+    uint64_t run = digits.word[index] >> shift;
+    if (shift != 0) run |= digits.word[index + 1] << (64 - shift);
+    return count >= 8 ? run : run & ((uint64_t{1} << (8 * count)) - 1);
+}
+
+// A text written a word at a time: characters gather in a register and go
+// out in whole words of eight, the rest one store of each size at the end,
+// so that no byte past the text is touched and no character is read back.
+class WordWriter {
+public:
+    explicit WordWriter(char* at) : at_(at) {}
+
+    // Appends count characters (1 to 8), the first in the lowest byte; the
+    // bytes above them are zero.
+    void Put(uint64_t chars, int count) {
+        pending_ |= chars << bits_;
+        bits_ += 8 * count;
+        if (bits_ >= 64) {
+            std::memcpy(at_, &pending_, 8);
+            at_ += 8;
+            bits_ -= 64;
+            pending_ = bits_ == 0 ? 0 : chars >> (8 * count - bits_);
+        }
+    }
+    // Appends count characters of the string from character first.
+    void PutRun(const DigitWords& digits, int first, int count) {
+        for (int done = 0; done < count; done += 8) {
+            const int piece = count - done < 8 ? count - done : 8;
+            Put(CharRun(digits, first + done, piece), piece);
+        }
+    }
+    void PutRepeated(char c, int count) {
+        const uint64_t eight = 0x0101010101010101ull * static_cast<uint8_t>(c);
+        for (; count >= 8; count -= 8) Put(eight, 8);
+        if (count > 0) Put(eight >> (64 - 8 * count), count);
+    }
+    // Writes what is gathered; returns the end of the text.
+    char* Finish() {
+        const int count = bits_ / 8;
+        uint64_t rest = pending_;
+        if ((count & 4) != 0) {
+            const auto four = static_cast<uint32_t>(rest);
+            std::memcpy(at_, &four, 4);
+            at_ += 4;
+            rest >>= 32;
+        }
+        if ((count & 2) != 0) {
+            const auto two = static_cast<uint16_t>(rest);
+            std::memcpy(at_, &two, 2);
+            at_ += 2;
+            rest >>= 16;
+        }
+        if ((count & 1) != 0) *at_++ = static_cast<char>(rest);
+        return at_;
+    }
+
+private:
+    char* at_;
+    uint64_t pending_ = 0;
+    int bits_ = 0;
+};
+
+// Characters "0" at the start and at the end of the string.
+int LeadingZeroChars(const DigitWords& digits) {
+    const uint64_t high = digits.word[1] ^ kEightZeros;
+    if (high != 0) return 8 + std::countr_zero(high) / 8;
+    const uint64_t low = digits.word[2] ^ kEightZeros;
+    return low != 0 ? 16 + std::countr_zero(low) / 8 : 24;
+}
+
+int TrailingZeroChars(const DigitWords& digits) {
+    const uint64_t low = digits.word[2] ^ kEightZeros;
+    if (low != 0) return std::countl_zero(low) / 8;
+    const uint64_t high = digits.word[1] ^ kEightZeros;
+    return high != 0 ? 8 + std::countl_zero(high) / 8 : 24;
+}
+
+// The whole text of the digit stage when the integer lies below 10^16, its
+// digit field (leading zeros included) fits in 24 characters and the buffer
+// holds the longest layout; the text the general path gives, written from
+// registers. Returns null, writing nothing, when it does not apply.
+char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadingZeros,
+                            int decimals, int exponent, uint16_t mode, uint16_t separators,
+                            bool& invalid) {
+    const DigitWords digits = DigitChars(integer);
+    const int length = 24 - LeadingZeroChars(digits);
+    int count = leadingZeros + (length > 1 ? length : 1);
+    if (count < decimals + 1) count = decimals + 1;
+    if (count > 24) return nullptr;
+
+    const bool scientific = (mode & NF_SCIENTIFIC) != 0;
+    int carry = 0;
+    if (scientific && count == decimals + 2) {
+        carry = 1;
+        ++exponent;
+    }
+    const int integerLength = count - carry - decimals;
+    if (decimals < 0 || integerLength < 1) {
+        invalid = true;
+        return nullptr;
+    }
+    const int longest = integerLength + integerLength / 3 + 1 + decimals + 5;
+    if (limit - out <= longest || exponent >= 1000 || exponent <= -1000) return nullptr;
+
+    int shownDecimals = decimals;
+    if ((mode & (NF_GENERAL | NF_BLANK_ZEROS)) != 0 && decimals > 0) {
+        const int zeros = TrailingZeroChars(digits);
+        shownDecimals = zeros < decimals ? decimals - zeros : 0;
+    }
+
+    WordWriter text(out);
+    const int first = 24 - count;
+    if ((mode & NF_GROUPING) != 0) {
+        int lead = integerLength % 3;
+        if (lead == 0) lead = 3;
+        text.Put(CharRun(digits, first, lead), lead);
+        const uint64_t thousandsChar = separators >> 8;
+        for (int i = lead; i < integerLength; i += 3) {
+            text.Put(thousandsChar | CharRun(digits, first + i, 3) << 8, 4);
+        }
+    } else {
+        text.PutRun(digits, first, integerLength);
+    }
+    if (decimals > 0) {
+        if (shownDecimals > 0) {
+            text.Put(separators & 0xFF, 1);
+            text.PutRun(digits, 24 - decimals, shownDecimals);
+        }
+        if ((mode & NF_BLANK_ZEROS) != 0) {
+            text.PutRepeated(' ', shownDecimals == 0 ? decimals - shownDecimals + 1
+                                                     : decimals - shownDecimals);
+        }
+    }
+    if (scientific) {
+        const auto magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+        uint64_t chars = 'e' | static_cast<uint64_t>(exponent < 0 ? '-' : '+') << 8;
+        if (magnitude < 100) {
+            chars |= uint64_t{'0' + magnitude / 10} << 16 | uint64_t{'0' + magnitude % 10} << 24;
+            text.Put(chars, 4);
+        } else {
+            chars |= uint64_t{'0' + magnitude / 100} << 16 |
+                     uint64_t{'0' + magnitude / 10 % 10} << 24 |
+                     uint64_t{'0' + magnitude % 10} << 32;
+            text.Put(chars, 5);
+        }
+    }
+    text.Put(0, 1);
+    return text.Finish() - 1;
+}
+
 }  // namespace
 
 void AppendDecimal(TextCursor& cursor, uint32_t n) {
@@ -169,6 +352,13 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     if (Top16(value) > 0x4330) zeroShift += ReduceMagnitude(value, 0x4330);
     if (!(value < 0x1p63)) return nullptr;
     const auto digits = static_cast<uint64_t>(value);  // truncated: the text never rounds
+
+    if (zeroShift <= 0 && digits < kTenPow16) {
+        bool invalid = false;
+        char* end = FormatDigitsFromWords(out, limit, digits, -zeroShift, decimals, exponent, mode,
+                                          separators, invalid);
+        if (end != nullptr || invalid) return end;
+    }
 
     DigitField field;
     if (zeroShift < 0) field.PutZeros(-zeroShift);

@@ -1,0 +1,178 @@
+// The number formatter against the previous one, kept whole in
+// tests/display/previous: random values, flag words, separators and buffer
+// sizes, every byte of the buffer compared, those past the text included.
+// VWKS_NUMBER_TEXT_VALUES sets how many values a run draws (tens of millions
+// by hand after a change of the formatter; a few hundred thousand by default).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "display/number_format.h"
+#include "previous/previous_number_format.h"
+
+namespace vwks {
+namespace {
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t Next() {
+        // xorshift64*
+        state_ ^= state_ >> 12;
+        state_ ^= state_ << 25;
+        state_ ^= state_ >> 27;
+        return state_ * 0x2545F4914F6CDD1Dull;
+    }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
+    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+
+private:
+    uint64_t state_;
+};
+
+double NearestPowerOfTen(int k) { return std::pow(10.0, k); }
+
+// Values of every kind: any bit pattern, what worksheets hold, decimal
+// fractions with few digits, the neighbours of powers of ten and of the
+// integer conversion's reach, zeros, subnormals and values without digits.
+double DrawValue(Random& random) {
+    double value = 0;
+    switch (random.Below(10)) {
+        case 0: {
+            const uint64_t bits = random.Next();
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        case 1:
+            value = static_cast<double>(random.Next() >> random.Below(64));
+            break;
+        case 2:
+            value = static_cast<double>(random.Below(2000000)) / NearestPowerOfTen(random.Below(9));
+            break;
+        case 3:
+            value = random.Unit() * NearestPowerOfTen(static_cast<int>(random.Below(50)) - 25);
+            break;
+        case 4: {
+            value = NearestPowerOfTen(static_cast<int>(random.Below(80)) - 40);
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            bits += random.Below(9) - 4;
+            std::memcpy(&value, &bits, sizeof value);
+            break;
+        }
+        case 5:
+            value = static_cast<double>(static_cast<int32_t>(random.Below(70000)) - 35000);
+            break;
+        case 6: {
+            // Near 2^52, 2^53, 2^56, 2^63 and 10^15 .. 10^18.
+            static const double kEdges[] = {0x1p52, 0x1p52 * 17 / 16, 0x1p53, 0x1p56, 0x1p63,
+                                            1e15,   1e16,             1e17,   1e18,   1e12};
+            value = kEdges[random.Below(10)];
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            bits += random.Below(65) - 32;
+            std::memcpy(&value, &bits, sizeof value);
+            break;
+        }
+        case 7: {
+            static const double kSpecial[] = {0.0,
+                                              std::numeric_limits<double>::denorm_min(),
+                                              std::numeric_limits<double>::min(),
+                                              std::numeric_limits<double>::max(),
+                                              std::numeric_limits<double>::infinity(),
+                                              std::numeric_limits<double>::quiet_NaN(),
+                                              0.1,
+                                              0.3,
+                                              1.0 / 3.0,
+                                              9.999999999999999};
+            value = kSpecial[random.Below(10)];
+            break;
+        }
+        case 8:
+            value = random.Unit() * 1000.0;
+            break;
+        default:
+            value = random.Unit() * NearestPowerOfTen(static_cast<int>(random.Below(620)) - 310);
+            break;
+    }
+    return random.Below(3) == 0 ? -value : value;
+}
+
+// Flag words as the callers make them (the number block, a cell of some
+// width with its format word) and any others.
+uint32_t DrawFlags(Random& random) {
+    static const uint16_t kWords[] = {0x8202, 0x4702, 0xA452, 0x8301, 0x8650, 0x0000, 0x0003,
+                                      0x8100, 0x8080, 0x4700, 0x8200, 0xA450, 0x8300, 0x0502};
+    switch (random.Below(6)) {
+        case 0:
+            return 0x15000000;
+        case 1:
+        case 2: {
+            const uint32_t word = kWords[random.Below(std::size(kWords))] | random.Below(16);
+            const uint32_t width = random.Below(4) == 0 ? random.Below(256) : random.Below(24);
+            return word | 0x60000 | width << 24;
+        }
+        case 3:
+            return (random.Below(4) == 0 ? 0u : random.Below(0x10000)) | random.Below(32) << 24;
+        default:
+            return static_cast<uint32_t>(random.Next());
+    }
+}
+
+uint16_t DrawSeparators(Random& random) {
+    static const uint16_t kSeparators[] = {0x2C2E, 0x2E2C, 0x002C, 0x002E};
+    return random.Below(4) == 0 ? static_cast<uint16_t>(random.Next())
+                                : kSeparators[random.Below(4)];
+}
+
+size_t DrawCapacity(Random& random) {
+    static const size_t kCapacities[] = {64, 1024, 512, 511, 32, 22, 21, 12};
+    return random.Below(3) == 0 ? random.Below(612) : kCapacities[random.Below(8)];
+}
+
+uint64_t ValueCount() {
+    const char* text = std::getenv("VWKS_NUMBER_TEXT_VALUES");
+    if (text == nullptr) return 400000;
+    return std::strtoull(text, nullptr, 10);
+}
+
+TEST(NumberTextDifferential, WritesWhatThePreviousFormatterWrote) {
+    constexpr size_t kGuard = 16;
+    std::vector<char> now(1024 + kGuard);
+    std::vector<char> before(1024 + kGuard);
+    Random random(0x6A09E667F3BCC908ull);
+    const uint64_t count = ValueCount();
+    uint64_t mismatches = 0;
+    for (uint64_t i = 0; i < count && mismatches < 20; ++i) {
+        const double value = DrawValue(random);
+        const uint32_t flags = DrawFlags(random);
+        const uint16_t separators = DrawSeparators(random);
+        const size_t capacity = DrawCapacity(random);
+        const char fill = static_cast<char>(random.Below(256));
+        std::memset(now.data(), fill, now.size());
+        std::memset(before.data(), fill, before.size());
+        const double given = value;
+        const char* end = FormatNumber(now.data(), capacity, given, separators, flags);
+        const char* previousEnd =
+            previous::FormatNumber(before.data(), capacity, value, separators, flags);
+        const bool same = end - now.data() == previousEnd - before.data() &&
+                          std::memcmp(now.data(), before.data(), capacity + kGuard) == 0 &&
+                          std::memcmp(&given, &value, sizeof value) == 0;
+        if (!same) {
+            ++mismatches;
+            ADD_FAILURE() << std::hexfloat << value << " flags 0x" << std::hex << flags
+                          << " separators 0x" << separators << std::dec << " capacity "
+                          << capacity << ": \"" << std::string(before.data(), static_cast<size_t>(previousEnd - before.data())) << "\" became \""
+                          << std::string(now.data(), static_cast<size_t>(end - now.data())) << "\"";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vwks
