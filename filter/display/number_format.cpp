@@ -136,10 +136,14 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
 }
 
 // General mode at a width of at least 13 (or none) with no other flag shows
-// a 16-bit integer as its own digits: the reduction and scaling give back
-// exactly the integer (the display tests go through every such value and
-// width). The number block of every cell is made with such flags.
+// an integer below 2^31 in magnitude as its own digits. Such an integer has
+// at most ten digits, so the width holds them with 10 or 11 places, and the
+// digit stage scales the reduced value by exp(10 or 11 x ln 10): that factor
+// lies above the power of ten by far more than the reduction's rounding, and
+// the truncated product is the integer followed by zeros, which general
+// mode drops. The number block of every cell is made with such flags.
 constexpr int kIntegerTextWidth = 13;
+constexpr double kIntegerTextLimit = 0x1p31;
 
 bool IsPlainIntegerText(uint32_t flags) {
     if ((flags & ~NF_WIDTH) != 0) return false;
@@ -147,11 +151,11 @@ bool IsPlainIntegerText(uint32_t flags) {
     return width == 0 || width >= kIntegerTextWidth;
 }
 
-// Writes the digits of a 16-bit integer, cut to capacity - 1 characters.
-char* PutIntegerText(char* out, size_t capacity, int integer) {
-    char text[8];
+// Writes the digits of an integer, cut to capacity - 1 characters.
+char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
+    char text[12];
     char* at = text + sizeof text;
-    auto magnitude = static_cast<unsigned>(integer < 0 ? -integer : integer);
+    auto magnitude = static_cast<uint32_t>(integer < 0 ? -integer : integer);
     do {
         *--at = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -168,8 +172,8 @@ char* PutIntegerText(char* out, size_t capacity, int integer) {
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
                    uint32_t flags) {
     if (capacity == 0) return out;
-    if (IsPlainIntegerText(flags) && value >= -32768.0 && value <= 32767.0) {
-        const int integer = static_cast<int>(value);
+    if (IsPlainIntegerText(flags) && value > -kIntegerTextLimit && value < kIntegerTextLimit) {
+        const auto integer = static_cast<int64_t>(value);
         // -0 keeps its sign on the general path.
         if (static_cast<double>(integer) == value && !(integer == 0 && std::signbit(value)))
             return PutIntegerText(out, capacity, integer);

@@ -122,6 +122,29 @@ TEST(FormatNumber, ShowsEverySixteenBitIntegerAsItsDigitsInWideGeneralMode) {
     EXPECT_EQ(Format(kGeneral21, kPoint, -1234.0, 4), "-12");  // cut to the capacity
 }
 
+TEST(FormatNumber, ShowsThirtyTwoBitIntegersAsTheirDigitsInWideGeneralMode) {
+    // Up to ten digits at the narrowest width that holds them with places,
+    // and past 2^31, where the general path takes over with the same text.
+    const Case cases[] = {
+        {13u << 24, kPoint, -2147483647.0, "-2147483647"},
+        {13u << 24, kPoint, 2147483647.0, "2147483647"},
+        {13u << 24, kPoint, -999999999.0, "-999999999"},
+        {0, kPoint, 1000000000.0, "1000000000"},
+        {kGeneral21, kPoint, 99999.0, "99999"},
+        {kGeneral21, kPoint, -100000.0, "-100000"},
+        {kGeneral21, kPoint, 2147483648.0, "2147483648"},
+        {kGeneral21, kPoint, -4294967296.0, "-4294967296"},
+        {kGeneral21, 0x002C, 1234567.0, "1234567"},
+        // Not plain: grouping and a narrow width keep the general path.
+        {kGeneral21 | NF_GROUPING, kPoint, 1234567.0, "1,234,567"},
+        {10u << 24, kPoint, -2147483647.0, "-2.147e+09"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Format(c.flags, c.separators, c.value), c.text) << c.value;
+    }
+    EXPECT_EQ(Format(kGeneral21, kPoint, 2147483647.0, 6), "21474");  // cut to the capacity
+}
+
 TEST(FormatNumber, ShowsLargeNumbersWithTheirOwnDigits) {
     for (const Case& c : kLargeNumberCases) {
         EXPECT_EQ(Format(c.flags, c.separators, c.value), c.text)

@@ -174,5 +174,40 @@ TEST(NumberTextDifferential, WritesWhatThePreviousFormatterWrote) {
     }
 }
 
+
+// Integers in general mode at the widths that show them as their digits:
+// every one up to 2^17, those next to each power of ten and to 2^31, and
+// random ones over the whole 32-bit range.
+TEST(NumberTextDifferential, WritesPlainIntegersAsThePreviousFormatterDid) {
+    std::vector<double> values;
+    for (int64_t n = -(int64_t{1} << 17); n <= int64_t{1} << 17; ++n) {
+        values.push_back(static_cast<double>(n));
+    }
+    for (int64_t power = 1; power <= 100000000000ll; power *= 10) {
+        for (int64_t d = -3; d <= 3; ++d) {
+            values.push_back(static_cast<double>(power + d));
+            values.push_back(static_cast<double>(-power - d));
+        }
+    }
+    for (int64_t d = -3; d <= 3; ++d) {
+        values.push_back(static_cast<double>((int64_t{1} << 31) + d));
+        values.push_back(static_cast<double>(-(int64_t{1} << 31) + d));
+    }
+    Random random(0xBB67AE8584CAA73Bull);
+    const uint64_t count = ValueCount() / 2;
+    for (uint64_t i = 0; i < count; ++i) {
+        values.push_back(static_cast<double>(static_cast<int32_t>(random.Next())));
+    }
+    for (uint32_t width : {0u, 13u, 14u, 15u, 21u, 255u}) {
+        for (double value : values) {
+            char now[64];
+            char before[64];
+            FormatNumber(now, sizeof now, value, 0x2C2E, width << 24);
+            previous::FormatNumber(before, sizeof before, value, 0x2C2E, width << 24);
+            ASSERT_STREQ(now, before) << "width " << width << " value " << value;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vwks
