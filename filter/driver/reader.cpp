@@ -256,12 +256,27 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count) {
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     auto* out = static_cast<uint8_t*>(destination);
     uint16_t i = 0;
-    // Groups of four while the body holds them.
-    while (count - i >= 4 && wa.reader.recRemaining >= 4) {
-        uint8_t four[4];
-        if (!ReadFour(wa, four)) break;
-        for (int k = 0; k < 4; ++k) out[i + k] = four[k];
-        i = static_cast<uint16_t>(i + 4);
+    // Groups of four while the body holds them, each in one call of the
+    // host's 4-byte read and stored straight into the destination. A group
+    // the host cannot read whole is read byte by byte below, as ReadFour's
+    // callers do. Only LosePosition loses the position, so one check before
+    // the groups holds for all of them.
+    if (count >= 4 && wa.reader.recRemaining >= 4 && !RefuseLostPosition(wa)) {
+        const int32_t remaining = wa.reader.recRemaining;
+        uint16_t result = 0;
+        do {
+            uint32_t value = 0;
+            result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
+            if (result != 0) break;
+            for (int k = 0; k < 4; ++k) out[i + k] = static_cast<uint8_t>(value >> (8 * k));
+            i = static_cast<uint16_t>(i + 4);
+        } while (count - i >= 4 && remaining - i >= 4);
+        if (i != 0) {
+            wa.reader.recOffset += i;
+            wa.reader.recRemaining -= i;
+            wa.reader.status = 0;
+        }
+        if (result != 0) StoreReadStatus(wa, result);
     }
     for (; i < count; ++i) {
         if (wa.reader.recRemaining <= 0) return;
