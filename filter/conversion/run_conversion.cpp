@@ -71,6 +71,8 @@ extern "C" uint16_t RunConversion(uint8_t* driverBlock) {
     wa.reader.status = 0;
     wa.reader.readFailure = 0;
     wa.reader.positionLost = 0;
+    // The host may have moved the file since the open.
+    wa.reader.positionKnown = 0;
     SeekPosition(wa, 0);
     ComputeExtent(wa);
     // Without its row-height table, or without the start of the file, the

@@ -15,11 +15,21 @@ constexpr int32_t kLargestSkip = 32767;
 bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]);
 bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result);
 
+// The file position as the host holds it. recOffset counts every byte the
+// host read or skipped since the current header, so once the position is
+// known it stays known through every call that succeeds; a failed call
+// leaves it to the host again.
+void KnowPosition(WorkArea& wa, uint32_t position) {
+    wa.reader.positionBase = position - static_cast<uint32_t>(wa.reader.recOffset);
+    wa.reader.positionKnown = 1;
+}
+
 // Stores a read's result in status and keeps a failure.
 void StoreReadStatus(WorkArea& wa, uint16_t result) {
     wa.reader.status = result;
     if (result != 0) {
         wa.reader.recordReadFailed = 1;
+        wa.reader.positionKnown = 0;
         NoteReadFailure(wa);
     }
 }
@@ -32,6 +42,7 @@ void StoreReadStatus(WorkArea& wa, uint16_t result) {
 // the filter knows succeeds.
 void LosePosition(WorkArea& wa, uint16_t result) {
     KeepFailure(wa, result);
+    wa.reader.positionKnown = 0;
     wa.reader.positionLost = 1;
     wa.reader.recordReadFailed = 1;
     wa.reader.status = result;
@@ -50,6 +61,7 @@ bool RefuseLostPosition(WorkArea& wa) {
 // A failed opcode read stays in status even when the length read after it
 // succeeds: a header whose opcode could not be read must end the pass.
 uint16_t ReadRecordHeader(WorkArea& wa) {
+    wa.reader.positionBase += static_cast<uint32_t>(wa.reader.recOffset);
     wa.reader.recOffset = 0;
     wa.reader.recordReadFailed = 0;
     if (RefuseLostPosition(wa)) {
@@ -114,7 +126,10 @@ namespace {
 bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result) {
     uint32_t value = 0;
     result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
-    if (result != 0) return false;
+    if (result != 0) {
+        wa.reader.positionKnown = 0;
+        return false;
+    }
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
     wa.reader.recOffset += 4;
     wa.reader.recRemaining -= 4;
@@ -137,8 +152,13 @@ bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
 
 }  // namespace
 
+// The host is asked only where the filter does not know the position.
 bool TellPosition(WorkArea& wa, uint32_t& position) {
     if (RefuseLostPosition(wa)) return false;
+    if (wa.reader.positionKnown != 0) {
+        position = wa.reader.positionBase + static_cast<uint32_t>(wa.reader.recOffset);
+        return true;
+    }
     uint32_t told = 0;
     const uint16_t result = gBindings.getPosition(gBindings.fileHandle, &told, 1);
     if (result != 0) {
@@ -146,6 +166,7 @@ bool TellPosition(WorkArea& wa, uint32_t& position) {
         return false;
     }
     position = told;
+    KnowPosition(wa, told);
     return true;
 }
 
@@ -158,6 +179,7 @@ bool SeekPosition(WorkArea& wa, uint32_t position) {
         return false;
     }
     wa.reader.positionLost = 0;
+    KnowPosition(wa, position);
     return true;
 }
 
@@ -212,6 +234,7 @@ bool RestorePlace(WorkArea& wa, const ReaderMark& mark) {
     wa.reader.recOffset = mark.offset;
     wa.reader.recRemaining = mark.remaining;
     wa.reader.recType = mark.type;
+    KnowPosition(wa, mark.position);
     return true;
 }
 
@@ -223,6 +246,7 @@ bool SeekIntoRecord(WorkArea& wa, uint32_t position, uint16_t opcode, uint16_t l
     wa.reader.recOffset = 4 + consumed;
     wa.reader.recRemaining = int32_t{length} - consumed;
     wa.reader.recType = opcode;
+    wa.reader.positionBase = position;
     return true;
 }
 
@@ -326,6 +350,7 @@ void SkipRecordRest(WorkArea& wa) {
     if (wa.reader.recRemaining < 0 && wa.reader.recordReadFailed != 0) {
         wa.reader.recOffset += wa.reader.recRemaining;
         wa.reader.recRemaining = 0;
+        wa.reader.positionKnown = 0;
         return;
     }
     SkipBytes(wa, wa.reader.recRemaining);

@@ -134,6 +134,9 @@ struct ReaderState {
     uint8_t recordReadFailed;  // a read of the current record failed: its rest is never skipped backwards
     uint8_t positionLost;      // a position or skip service failed: nothing is read until a seek succeeds
     uint16_t readFailure;      // first failed read, position service or pool request, returned at the end
+    uint8_t positionKnown;     // every read, skip and position service since a set-position or
+                               // get-position succeeded: the file stands at positionBase + recOffset
+    uint32_t positionBase;     // the host's file position less recOffset, while positionKnown
 };
 
 // Values of WorkArea::level.

@@ -144,6 +144,52 @@ TEST(Reader, SkipsOfAnyLengthMoveInPieces) {
     EXPECT_EQ(ReadRecordHeader(wa), 0x77);
 }
 
+// The filter keeps the file position through every read, skip and move
+// that succeeds, and asks the host only once a call has failed.
+TEST(Reader, KnowsThePositionUntilACallFails) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    struct Step {
+        const char* name;
+        void (*run)(WorkArea&, const Fixture&);
+        bool asksHost;
+    };
+    const Step steps[] = {
+        {"set-position", [](WorkArea& w, const Fixture& x) { SeekPosition(w, static_cast<uint32_t>(x.shortBody)); }, false},
+        {"header", [](WorkArea& w, const Fixture&) { ReadRecordHeader(w); }, false},
+        {"over-read", [](WorkArea& w, const Fixture&) { ReadDword(w); ReadWord(w); ReadByte(w); }, false},
+        {"skip back", [](WorkArea& w, const Fixture&) { SkipRecordRest(w); }, false},
+        {"header and bytes", [](WorkArea& w, const Fixture&) {
+             ReadRecordHeader(w);
+             uint8_t two[2];
+             ReadBytes(w, two, 2);
+         }, false},
+        {"into a record", [](WorkArea& w, const Fixture& x) {
+             SeekIntoRecord(w, static_cast<uint32_t>(x.threeBytes), 0x58, 3, 1);
+         }, false},
+        {"skip forward", [](WorkArea& w, const Fixture&) { SkipBytes(w, 2); }, false},
+        {"a read past the end", [](WorkArea& w, const Fixture&) {
+             ReadRecordHeader(w);
+             ReadByte(w);
+             ReadDword(w);
+         }, true},
+        {"header again", [](WorkArea& w, const Fixture& x) {
+             SeekPosition(w, static_cast<uint32_t>(x.end));
+             ReadRecordHeader(w);
+         }, false},
+    };
+    uint32_t position = 0;
+    ASSERT_TRUE(TellPosition(wa, position));
+    for (const Step& step : steps) {
+        step.run(wa, fx);
+        const uint32_t asked = f.Host().Counts().getPositions;
+        ASSERT_TRUE(TellPosition(wa, position)) << step.name;
+        EXPECT_EQ(position, static_cast<uint32_t>(f.Host().Position())) << step.name;
+        EXPECT_EQ(f.Host().Counts().getPositions - asked, step.asksHost ? 1u : 0u) << step.name;
+    }
+}
+
 TEST(Reader, CellAddressesInBothLayouts) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);

@@ -50,9 +50,18 @@ TEST(HostileHost, EachCaseEndsWithItsStatusAndReleasesEveryBlock) {
              c.FailSetPosition({3, false, 3});
          },
          Drive::Standard, host::HOST_INJECTED_POSITION},
-        {"the sixth get-position fails", false,
-         [](host::Conversion& c) { c.FailGetPosition({6}); }, Drive::Standard,
+        // The filter keeps the position itself and asks the host only where
+        // it does not know it: at the start of the open, and after a failure.
+        {"the first get-position fails", false,
+         [](host::Conversion& c) { c.FailGetPosition({1}); }, Drive::Standard,
          host::HOST_INJECTED_POSITION},
+        // A read of the conversion fails, so the filter asks the host again.
+        {"a read fails, then every get-position after the open's", false,
+         [](host::Conversion& c) {
+             c.FailRead({300});
+             c.FailGetPosition({2, true});
+         },
+         Drive::Standard, host::HOST_INJECTED_READ},
         {"the first set-position fails", false,
          [](host::Conversion& c) { c.FailSetPosition({1}); }, Drive::Standard,
          host::HOST_INJECTED_POSITION},
