@@ -18,6 +18,19 @@ constexpr uint64_t kExponentField = 0x7FF0000000000000ull;
 // The bits of 2^900.
 constexpr uint64_t kDirectMagnitudeLimit = static_cast<uint64_t>(1023 + 900) << 52;
 
+// The last magnitude brought to [1, 10), with the result and its decimal
+// exponent: the number block of a cell and the text the cell shows reduce
+// the same value one after the other, and the reduction depends on nothing
+// else. The filter converts one file at a time (its bindings are global), so
+// one entry serves. A magnitude that is reduced is never 0, which the entry
+// holds before its first use.
+struct Reduction {
+    uint64_t from;
+    double reduced;
+    int exponent;
+};
+Reduction gLastReduction;
+
 // Decimal places that general mode gives a magnitude of decimal exponent
 // exponent within the width of the flags, the sign and currency characters
 // taken off first. May switch the mode word to scientific when the integer
@@ -108,10 +121,17 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
     if (v != 0.0) {
         if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
             (DoubleBits(v) & kExponentField) != 0) {
-            exponent = ReduceMagnitude(v, 0x3FF0);
-            if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
-                v /= 10.0;
-                ++exponent;
+            const uint64_t from = DoubleBits(v);
+            if (gLastReduction.from == from) {
+                v = gLastReduction.reduced;
+                exponent = gLastReduction.exponent;
+            } else {
+                exponent = ReduceMagnitude(v, 0x3FF0);
+                if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
+                    v /= 10.0;
+                    ++exponent;
+                }
+                gLastReduction = {from, v, exponent};
             }
         }
         if ((mode & NF_GENERAL) != 0) decimals = GeneralDecimals(flags, negative, exponent, mode);

@@ -149,8 +149,13 @@ TEST(NumberTextDifferential, WritesWhatThePreviousFormatterWrote) {
     Random random(0x6A09E667F3BCC908ull);
     const uint64_t count = ValueCount();
     uint64_t mismatches = 0;
+    double drawn = 0;
     for (uint64_t i = 0; i < count && mismatches < 20; ++i) {
-        const double value = DrawValue(random);
+        // Each value three times, the third time with its sign turned, each
+        // time under other flags: the texts of one value come one after the
+        // other, as the number block and the shown text of a cell do.
+        if (i % 3 == 0) drawn = DrawValue(random);
+        const double value = i % 3 == 2 ? -drawn : drawn;
         const uint32_t flags = DrawFlags(random);
         const uint16_t separators = DrawSeparators(random);
         const size_t capacity = DrawCapacity(random);
