@@ -1,15 +1,19 @@
 // The whole conversion over generated worksheets, against its floor.
 //
 // Every position of a sheet's extent becomes a 1090-byte cell record that
-// the host receives and the filter zeroes again, so no converter of this
-// interface can be faster than one walk over the file's records plus the
-// writing and zeroing of the records it must produce. Each iteration here
-// converts the sheet (open, run, close, through the reference host, records
-// counted but not kept) and then measures that floor over the same bytes
-// with the same host services: the records are read header by header and
-// their bodies skipped to the end of the file, then the same sequence of
-// records (kind, subkind, length, count, as the conversion wrote them) is
-// filled, written and zeroed through the write and zero services.
+// the host receives, so no converter of this interface can be faster than
+// one walk over the file's records plus the writing of the records it must
+// produce. Each iteration here converts the sheet (open, run, close, through
+// the reference host, records counted but not kept) and then measures that
+// floor over the same bytes with the same host services: the records are
+// read header by header and their bodies skipped to the end of the file,
+// then the same sequence of records (kind, subkind, length, count, as the
+// conversion wrote them) is filled, written and zeroed through the write and
+// zero services. The data buffer is zero before each record, so a record is
+// filled by writing its nonzero bytes (runs of them, each with the short gaps
+// of zeros inside it, as a builder writes whole fields), and only those runs
+// are set back to zero after it: what any builder of these records must
+// write and clean, no more (its zero bytes need no write) and no less.
 //
 // Beside that bench floor stand two more, timed in the same iterations:
 //   the design floor  the bench floor plus what any filter of this interface
@@ -21,7 +25,8 @@
 //                     the number block and the shown text) with a reference
 //                     formatter, std::to_chars;
 //   the physical floor  the file's bytes read once and the output records
-//                     copied and zeroed, at memory speed, with no service.
+//                     copied out and their written runs zeroed, at memory
+//                     speed, with no service.
 //
 // Counters of each conversion benchmark:
 //   floor_ratio      conversion time / bench floor time, summed over the iterations
@@ -70,7 +75,49 @@ struct Shape {
     uint8_t subkind;
     uint16_t length;
     uint16_t count;
+    uint32_t layout;  // its written runs, an index into Prepared::layouts
 };
+
+// A stretch of a record's data that holds its nonzero bytes.
+struct Run {
+    uint16_t at;
+    uint16_t length;
+};
+
+struct Layout {
+    uint32_t first;
+    uint32_t count;
+};
+
+// Zero bytes between two nonzero ones that a builder writes anyway, as part
+// of its fields, rather than going around them.
+constexpr size_t kRunGap = 16;
+
+// The runs of a record's data that a builder must write on the zero buffer:
+// its nonzero bytes, with gaps of fewer than kRunGap zero bytes between them
+// written through.
+std::vector<Run> WrittenRuns(const std::vector<uint8_t>& data) {
+    std::vector<Run> runs;
+    size_t at = 0;
+    while (at < data.size()) {
+        if (data[at] == 0) {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1, zeros = 0;
+        for (size_t i = end; i < data.size() && zeros < kRunGap; ++i) {
+            if (data[i] != 0) {
+                end = i + 1;
+                zeros = 0;
+            } else {
+                ++zeros;
+            }
+        }
+        runs.push_back(Run{static_cast<uint16_t>(at), static_cast<uint16_t>(end - at)});
+        at = end;
+    }
+    return runs;
+}
 
 // One cell record of the file, for the design floor.
 struct CellBody {
@@ -84,6 +131,10 @@ struct CellBody {
 struct Prepared {
     BenchSheet sheet;
     std::vector<Shape> shapes;
+    // The distinct written runs of the records: layout i is the runs from
+    // layouts[i].first, layouts[i].count of them.
+    std::vector<Run> runs;
+    std::vector<Layout> layouts;
     std::vector<CellBody> cells;
     size_t cellHeader = 5;  // bytes before a cell's value: 5, or 6 on version 2
     uint64_t outputBytes = 0;
@@ -144,9 +195,21 @@ const Prepared& Prepare(const std::string& key, BenchSheet (*make)(uint16_t, uin
     vwks::host::Conversion conversion(prepared->sheet.settings);
     conversion.SetInputBytes(prepared->sheet.bytes);
     Prepared* p = prepared.get();
-    conversion.SetRecordSink([p](const vwks::host::Record& record) {
+    std::map<std::vector<uint32_t>, uint32_t> layoutIndex;
+    conversion.SetRecordSink([p, &layoutIndex](const vwks::host::Record& record) {
+        const std::vector<Run> runs = WrittenRuns(record.data);
+        std::vector<uint32_t> runKey;
+        for (const Run& run : runs) runKey.push_back(uint32_t{run.at} << 16 | run.length);
+        auto [entry, added] =
+            layoutIndex.emplace(runKey, static_cast<uint32_t>(p->layouts.size()));
+        if (added) {
+            p->layouts.push_back(Layout{static_cast<uint32_t>(p->runs.size()),
+                                        static_cast<uint32_t>(runs.size())});
+            p->runs.insert(p->runs.end(), runs.begin(), runs.end());
+        }
         p->shapes.push_back(Shape{record.kind, record.subkind,
-                                  static_cast<uint16_t>(record.data.size()), record.count});
+                                  static_cast<uint16_t>(record.data.size()), record.count,
+                                  entry->second});
         p->outputBytes += record.data.size();
         return uint16_t{0};
     });
@@ -218,7 +281,7 @@ struct FloorParts {
     double cells = 0;       // a set-position to each cell record, its body read
     double characters = 0;  // the character service, once per label character
     double texts = 0;       // two texts of every number, by std::to_chars
-    double writes = 0;      // every record filled, written and zeroed
+    double writes = 0;      // every record's runs filled, the record written, its runs zeroed
     double Bench() const { return walk + writes; }
     double Design() const { return walk + cells + characters + texts + writes; }
 };
@@ -312,12 +375,15 @@ FloorParts TimeFloors(const Prepared& prepared) {
     benchmark::DoNotOptimize(sink);
 
     for (const Shape& shape : prepared.shapes) {
+        const Layout layout = prepared.layouts[shape.layout];
+        const Run* const runs = prepared.runs.data() + layout.first;
         header[vwks::OR_KIND] = shape.kind;
         header[vwks::OR_SUBKIND] = shape.subkind;
         vwks::StoreField<uint16_t>(header, vwks::OR_COUNT, shape.count);
-        std::memset(data, 0x5A, shape.length);
+        for (uint32_t i = 0; i < layout.count; ++i)
+            std::memset(data + runs[i].at, 0x5A, runs[i].length);
         write(driverBlock, shape.subkind, shape.length, shape.count);
-        if (shape.length != 0) zero(data, shape.length);
+        for (uint32_t i = 0; i < layout.count; ++i) zero(data + runs[i].at, runs[i].length);
     }
     t1 = Clock::now();
     parts.writes = std::chrono::duration<double>(t1 - t0).count();
@@ -326,7 +392,7 @@ FloorParts TimeFloors(const Prepared& prepared) {
 }
 
 // The physical floor: the file's bytes read once, each record's bytes copied
-// out and zeroed, with no host service.
+// out and its written runs zeroed, with no host service.
 double TimePhysicalFloor(const Prepared& prepared) {
     const std::vector<uint8_t>& bytes = prepared.sheet.bytes;
     std::vector<uint8_t> data(vwks::OUTPUT_DATA_SIZE, 0), copy(vwks::OUTPUT_DATA_SIZE, 0);
@@ -343,7 +409,11 @@ double TimePhysicalFloor(const Prepared& prepared) {
         benchmark::DoNotOptimize(data.data());
         std::memcpy(copy.data(), data.data(), shape.length);
         benchmark::ClobberMemory();
-        std::memset(data.data(), 0, shape.length);
+        const Layout layout = prepared.layouts[shape.layout];
+        for (uint32_t i = 0; i < layout.count; ++i) {
+            const Run& run = prepared.runs[layout.first + i];
+            std::memset(data.data() + run.at, 0, run.length);
+        }
     }
     const auto end = Clock::now();
     benchmark::DoNotOptimize(sum);
