@@ -57,6 +57,12 @@ constexpr uint16_t kRangeKeyBytes = 10;
 
 constexpr uint32_t kNoToken = UINT32_MAX;
 
+struct OpcodeView {
+    uint8_t classByte;
+    uint16_t operands;
+    uint32_t span;  // bytes the opcode takes in the code, inline bytes included
+};
+
 struct TranslatorState {
     uint8_t* data;          // formula data as read; later the final stream
     uint32_t dataLength;    // bytes of formula data read
@@ -73,6 +79,12 @@ struct TranslatorState {
     int patternDepth;
     bool version1;
     const FormulaContext* context;
+    // The opcode examined last without an error, at viewPos (kNoToken:
+    // none): the scan looks at each opcode once for its operands and once
+    // more to step over it.
+    uint32_t viewPos;
+    OpcodeView view;
+    uint8_t viewOpcode;
 };
 
 uint16_t LoadWord(const uint8_t* bytes) {
@@ -103,7 +115,10 @@ void CopyShort(uint8_t* out, const uint8_t* bytes, uint32_t count) {
         out[0] = bytes[0];
         out[count / 2] = bytes[count / 2];
         out[count - 1] = bytes[count - 1];
-    } else if (count > 8) {
+    } else if (count > 8 && count <= 16) {
+        std::memcpy(out, bytes, 8);
+        std::memcpy(out + count - 8, bytes + count - 8, 8);
+    } else if (count > 16) {
         std::memcpy(out, bytes, count);
     }
 }
@@ -137,17 +152,15 @@ void PutEntry(TranslatorState& st, uint8_t opcode) {
 
 // ---- first pass: the source code -----------------------------------------------
 
-struct OpcodeView {
-    uint8_t classByte;
-    uint16_t operands;
-    uint32_t span;  // bytes the opcode takes in the code, inline bytes included
-};
-
 // Looks at the opcode at readPos without moving and sets curOpcode. An
 // opcode without a row, marked invalid, a variable-operand opcode with a
 // count of 0, or one whose bytes run past the data read sets XL_INVALID and
 // counts as no operands.
 OpcodeView ExamineOpcode(TranslatorState& st) {
+    if (st.viewPos == st.readPos) {
+        st.curOpcode = st.viewOpcode;
+        return st.view;
+    }
     OpcodeView view{OC_INVALID, 0, 1};
     if (!Available(st, st.readPos, 1)) {
         st.errorFlags |= XL_INVALID;
@@ -188,6 +201,9 @@ OpcodeView ExamineOpcode(TranslatorState& st) {
     view.classByte = classByte;
     view.operands = operands;
     view.span = span;
+    st.viewPos = st.readPos;
+    st.view = view;
+    st.viewOpcode = opcode;
     return view;
 }
 
@@ -204,6 +220,7 @@ bool StepToken(TranslatorState& st) {
         st.data[st.readPos] == kExpansionFollower) {
         st.data[st.readPos - 1] = kRewrittenExpansion;
         st.data[st.readPos] = kRewrittenFollower;
+        st.viewPos = kNoToken;
     }
     if (view.classByte == OC_END) st.errorFlags |= XL_END;
     return st.errorFlags == 0;
@@ -476,18 +493,24 @@ bool TokenSize(const uint8_t* stream, uint32_t end, uint32_t position, uint32_t&
 }
 
 // True when every token of the stream is known and lies within it, and its
-// nesting never drops below 0 and ends at 0.
-bool StreamIsBalanced(const uint8_t* stream, uint32_t length) {
+// nesting never drops below 0 and ends at 0. When rewritten is given it
+// tells whether the stream holds a token that the copy into the final
+// stream changes, a TK_CALL or a TK_DROPPED.
+bool StreamIsBalanced(const uint8_t* stream, uint32_t length, bool* rewritten = nullptr) {
     int32_t depth = 0;
     uint32_t position = 0;
+    bool changes = false;
     while (position < length) {
         uint32_t size = 0;
         if (!TokenSize(stream, length, position, size)) return false;
-        const uint8_t attribute = TokenAttributeTable[stream[position]];
+        const uint8_t token = stream[position];
+        const uint8_t attribute = TokenAttributeTable[token];
         if ((attribute & TA_OPEN) != 0) ++depth;
         if ((attribute & TA_CLOSE) != 0 && --depth < 0) return false;
+        changes = changes || token == TK_CALL || token == TK_DROPPED;
         position += size;
     }
+    if (rewritten != nullptr) *rewritten = changes;
     return depth == 0;
 }
 
@@ -645,9 +668,19 @@ uint16_t Translate(TranslatorState& st) {
     st.errorFlags &= static_cast<uint16_t>(~XL_END);
     if (st.errorFlags != 0) return 0;
     st.streamEnd = st.writePos;
-    if (!StreamIsBalanced(scratch, st.streamEnd)) {
+    bool rewritten = false;
+    if (!StreamIsBalanced(scratch, st.streamEnd, &rewritten)) {
         st.errorFlags |= XL_INVALID;
         return 0;
+    }
+    if (!rewritten) {
+        // Without calls and dropped tokens the second pass would copy every
+        // token as it stands, and the copy fits: the final stream is the
+        // intermediate one, balanced as it is.
+        static_assert(kIntermediateLimit <= kFinalStreamLimit);
+        std::memcpy(data, scratch, st.streamEnd);
+        data[st.streamEnd] = 0;
+        return static_cast<uint16_t>(st.streamEnd);
     }
 
     st.readPos = 0;
@@ -675,6 +708,7 @@ uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
     st.context = &context;
     st.version1 = context.formatId < FORMAT_ID_V2;
     st.lastToken = kNoToken;
+    st.viewPos = kNoToken;
     const uint16_t length = Translate(st);
     if (errorBits != nullptr) *errorBits = st.errorFlags;
     return length;
