@@ -56,6 +56,9 @@ void Conversion::AdoptInput(std::unique_ptr<Input> input) {
     inputBytes_ = input_->Bytes();
     inputSize_ = input_->Size();
     position_ = 0;
+    ChooseReadPath();
 }
+
+void Conversion::ChooseReadPath() { directInput_ = readFault_.nth == 0 ? inputBytes_ : nullptr; }
 
 }  // namespace vwks::host

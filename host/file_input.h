@@ -56,23 +56,26 @@ private:
 };
 
 // The read services take every byte of the file through here, one to four at
-// a time, so the copies have fixed sizes. A file held in memory is read
-// straight from its bytes unless a read fault is set.
+// a time, so the copies have fixed sizes. A read inside a file held in memory
+// is copied straight from its bytes unless a read fault is set; every other
+// read (past the end, a fault set, or through the descriptor) is a call of
+// its own, so this path keeps no registers.
 template <size_t size>
-uint16_t Conversion::ReadInput(void* out) {
+inline uint16_t Conversion::ReadInput(void* out) {
     ++counts_.reads;
-    if (inputBytes_ != nullptr && readFault_.nth == 0) [[likely]] {
-        // A negative position is far past the end as an unsigned one.
-        const auto position = static_cast<uint64_t>(position_);
-        if (position > inputSize_ || size > inputSize_ - position) return HOST_READ_PAST_END;
-        std::memcpy(out, inputBytes_ + position, size);
+    // A negative position is far past the end as an unsigned one.
+    const auto position = static_cast<uint64_t>(position_);
+    if (directInput_ != nullptr && position <= inputSize_ && size <= inputSize_ - position)
+        [[likely]] {
+        std::memcpy(out, directInput_ + position, size);
         position_ += static_cast<int64_t>(size);
         return 0;
     }
     return ReadInputSlowly<size>(out);
 }
 
-// A read with a fault set, or through the file's descriptor.
+// A read with a fault set, through the file's descriptor, or not all inside
+// the file.
 template <size_t size>
 [[gnu::noinline]] uint16_t Conversion::ReadInputSlowly(void* out) {
     if (readFault_.Hits(counts_.reads)) return HOST_INJECTED_READ;

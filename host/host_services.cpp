@@ -55,6 +55,17 @@ inline Conversion* Conversion::Services::ForDriverBlock(uint8_t* driverBlock) {
 }
 
 uint16_t Conversion::Services::GetPosition(uint64_t handle, uint32_t* out, uint16_t mode) {
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_ || mode != 1 || c->getPositionFault_.nth != 0)
+        [[unlikely]]
+        return GetPositionChecked(handle, out, mode);
+    ++c->counts_.getPositions;
+    Store<uint32_t>(out, 0, static_cast<uint32_t>(c->position_));
+    return 0;
+}
+
+uint16_t Conversion::Services::GetPositionChecked(uint64_t handle, uint32_t* out,
+                                                                    uint16_t mode) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.getPositions;
@@ -65,6 +76,18 @@ uint16_t Conversion::Services::GetPosition(uint64_t handle, uint32_t* out, uint1
 }
 
 uint16_t Conversion::Services::SetPosition(uint64_t handle, uint32_t position, uint16_t mode) {
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_ || mode != 1 || c->setPositionFault_.nth != 0)
+        [[unlikely]]
+        return SetPositionChecked(handle, position, mode);
+    ++c->counts_.setPositions;
+    c->position_ = position;
+    return position <= c->inputSize_ ? 0 : HOST_SEEK_OUTSIDE;
+}
+
+uint16_t Conversion::Services::SetPositionChecked(uint64_t handle,
+                                                                    uint32_t position,
+                                                                    uint16_t mode) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.setPositions;
@@ -74,22 +97,42 @@ uint16_t Conversion::Services::SetPosition(uint64_t handle, uint32_t position, u
     return position <= c->InputSize() ? 0 : HOST_SEEK_OUTSIDE;
 }
 
+// The reads: the handle checked here, the rest by ReadInput.
 uint16_t Conversion::Services::ReadByte(uint64_t handle, uint8_t* out) {
-    Conversion* c = ForHandle(handle);
-    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<1>(out);
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_) [[unlikely]] return ReadChecked<1>(handle, out);
+    return c->ReadInput<1>(out);
 }
 
 uint16_t Conversion::Services::ReadWord(uint64_t handle, uint16_t* out) {
-    Conversion* c = ForHandle(handle);
-    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<2>(out);
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_) [[unlikely]] return ReadChecked<2>(handle, out);
+    return c->ReadInput<2>(out);
 }
 
 uint16_t Conversion::Services::ReadDword(uint64_t handle, uint32_t* out) {
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_) [[unlikely]] return ReadChecked<4>(handle, out);
+    return c->ReadInput<4>(out);
+}
+
+template <size_t size>
+uint16_t Conversion::Services::ReadChecked(uint64_t handle, void* out) {
     Conversion* c = ForHandle(handle);
-    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<4>(out);
+    return c == nullptr ? HOST_BAD_CALL : c->ReadInput<size>(out);
 }
 
 uint16_t Conversion::Services::Skip(uint64_t handle, int16_t count) {
+    Conversion* c = active_;
+    if (c == nullptr || handle != c->handle_ || c->skipFault_.nth != 0) [[unlikely]]
+        return SkipChecked(handle, count);
+    ++c->counts_.skips;
+    c->position_ += count;
+    // A negative position is far past the end as an unsigned one.
+    return static_cast<uint64_t>(c->position_) <= c->inputSize_ ? 0 : HOST_SEEK_OUTSIDE;
+}
+
+uint16_t Conversion::Services::SkipChecked(uint64_t handle, int16_t count) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.skips;
@@ -103,8 +146,40 @@ void Conversion::Services::Zero(void* bytes, uint16_t length) {
     if (length != 0) std::memset(bytes, 0, length);
 }
 
+// The common write: the conversion's own DriverBlock, a header that agrees
+// with the arguments, a length inside the data buffer, no test mode and no
+// fault set. A view sink is shown the record in place; any other is given a
+// copy of it.
 uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkind, uint16_t length,
-                            uint16_t count) {
+                                           uint16_t count) {
+    Conversion* c = active_;
+    if (c == nullptr || driverBlock != c->driverBlock_ || c->checks_ ||
+        c->writeFault_.nth != 0 || length > VWKS_OUTPUT_DATA_SIZE ||
+        Load<uint8_t*>(c->outputRecord_, VWKS_OR_DATA) != c->Data() ||
+        c->outputRecord_[VWKS_OR_SUBKIND] != subkind ||
+        Load<uint16_t>(c->outputRecord_, VWKS_OR_COUNT) != count) [[unlikely]]
+        return WriteRecordChecked(driverBlock, subkind, length, count);
+    ++c->counts_.writes;
+    if (c->outputLimit_ != 0 && c->outputBytes_ + length > c->outputLimit_) [[unlikely]]
+        return HOST_OUTPUT_LIMIT;
+    if (!c->viewSink_) [[unlikely]] {
+        c->outputBytes_ += length;
+        return c->KeepRecord(subkind, length, count);
+    }
+    c->outputBytes_ += length;
+    RecordView view;
+    view.kind = c->outputRecord_[VWKS_OR_KIND];
+    view.subkind = static_cast<uint8_t>(subkind);
+    view.count = count;
+    view.length = length;
+    view.data = c->Data();
+    return c->viewSink_(view);
+}
+
+uint16_t Conversion::Services::WriteRecordChecked(uint8_t* driverBlock,
+                                                                    uint16_t subkind,
+                                                                    uint16_t length,
+                                                                    uint16_t count) {
     Conversion* c = ForDriverBlock(driverBlock);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.writes;
@@ -123,18 +198,32 @@ uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkin
     if (c->writeFault_.Hits(c->counts_.writes)) return HOST_INJECTED_WRITE;
     if (c->outputLimit_ != 0 && c->outputBytes_ + length > c->outputLimit_)
         return HOST_OUTPUT_LIMIT;
+    c->outputBytes_ += length;
+    if (c->viewSink_) {
+        RecordView view;
+        view.kind = header[VWKS_OR_KIND];
+        view.subkind = static_cast<uint8_t>(subkind);
+        view.count = count;
+        view.length = length;
+        view.data = c->Data();
+        return c->viewSink_(view);
+    }
+    return c->KeepRecord(subkind, length, count);
+}
 
-    // A sink gets the same record each time, refilled, so that a long
-    // conversion makes no allocation per record.
+// A record for a record sink or for the stream: its bytes copied out of the
+// data buffer. A sink gets the same record each time, refilled, so that a
+// long conversion makes no allocation per record.
+[[gnu::noinline]] uint16_t Conversion::KeepRecord(uint16_t subkind, uint16_t length,
+                                                 uint16_t count) {
     Record kept;
-    Record& record = c->sink_ ? c->sinkRecord_ : kept;
-    record.kind = header[0];
+    Record& record = sink_ ? sinkRecord_ : kept;
+    record.kind = outputRecord_[VWKS_OR_KIND];
     record.subkind = static_cast<uint8_t>(subkind);
     record.count = count;
-    record.data.assign(c->Data(), c->Data() + length);
-    c->outputBytes_ += length;
-    if (c->sink_) return c->sink_(record);
-    c->records_.push_back(std::move(record));
+    record.data.assign(Data(), Data() + length);
+    if (sink_) return sink_(record);
+    records_.push_back(std::move(record));
     return 0;
 }
 
@@ -148,7 +237,21 @@ int16_t Conversion::Services::CompareBytes(const void* a, const void* b, uint16_
     return static_cast<int16_t>(result < 0 ? -1 : result > 0 ? 1 : 0);
 }
 
+// A single-byte code of the page the conversion's table was filled for, with
+// no log of codes kept, comes from the table.
 uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
+    Conversion* c = active_;
+    if (c == nullptr || driverBlock != c->driverBlock_ || c->settings_.keepCharacterCodes ||
+        code > 0xFF || !c->byteCharactersFilled_ ||
+        c->byteCharactersPage_ != Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE))
+        [[unlikely]]
+        return CharacterChecked(driverBlock, code);
+    ++c->counts_.characters;
+    return c->byteCharacters_[code];
+}
+
+uint16_t Conversion::Services::CharacterChecked(uint8_t* driverBlock,
+                                                                  uint16_t code) {
     Conversion* c = ForDriverBlock(driverBlock);
     if (c == nullptr) return kReplacementCharacter;
     ++c->counts_.characters;

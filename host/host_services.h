@@ -3,6 +3,7 @@
 // through Conversion::active_.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/reference_host.h"
@@ -19,6 +20,10 @@ struct Conversion::Services {
     static Conversion* ForDriverBlock(uint8_t* driverBlock);
     static Conversion* Foreign(Conversion* c, const char* what);
 
+    // Each service that the filter calls per cell or per character answers
+    // the common call (its own handle or DriverBlock, the allowed arguments,
+    // no fault set) inline, with no register saved and no call; every other
+    // call goes to the service's checked form, which makes every check.
     static uint16_t GetPosition(uint64_t handle, uint32_t* out, uint16_t mode);
     static uint16_t SetPosition(uint64_t handle, uint32_t position, uint16_t mode);
     static uint16_t ReadByte(uint64_t handle, uint8_t* out);
@@ -37,6 +42,17 @@ struct Conversion::Services {
     static uint16_t UnitLength(const uint16_t* text);
     static void CopyUnits(uint16_t* destination, const uint16_t* source, uint16_t count);
     static void Digits(uint32_t value, uint16_t* destination, uint16_t radix);
+
+    [[gnu::noinline]] static uint16_t GetPositionChecked(uint64_t handle, uint32_t* out,
+                                                         uint16_t mode);
+    [[gnu::noinline]] static uint16_t SetPositionChecked(uint64_t handle, uint32_t position,
+                                                         uint16_t mode);
+    template <size_t size>
+    [[gnu::noinline]] static uint16_t ReadChecked(uint64_t handle, void* out);
+    [[gnu::noinline]] static uint16_t SkipChecked(uint64_t handle, int16_t count);
+    [[gnu::noinline]] static uint16_t WriteRecordChecked(uint8_t* driverBlock, uint16_t subkind,
+                                                         uint16_t length, uint16_t count);
+    [[gnu::noinline]] static uint16_t CharacterChecked(uint8_t* driverBlock, uint16_t code);
 };
 
 }  // namespace vwks::host

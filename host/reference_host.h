@@ -124,7 +124,18 @@ public:
     // Every record written goes to the stream unless a sink is set; the sink's
     // result is the write's status.
     using RecordSink = std::function<uint16_t(const Record&)>;
-    void SetRecordSink(RecordSink sink) { sink_ = std::move(sink); }
+    void SetRecordSink(RecordSink sink) {
+        sink_ = std::move(sink);
+        viewSink_ = nullptr;
+    }
+    // A sink that is shown each record where the filter wrote it, copied
+    // nowhere, for a caller that keeps none of the bytes (or copies what it
+    // keeps itself); it takes the place of a record sink.
+    using RecordViewSink = std::function<uint16_t(const RecordView&)>;
+    void SetRecordViewSink(RecordViewSink sink) {
+        viewSink_ = std::move(sink);
+        sink_ = nullptr;
+    }
     // Bounds the data bytes written in all; the write that would pass the
     // bound fails with HOST_OUTPUT_LIMIT and is not kept. 0 = no bound.
     void SetOutputLimit(uint64_t bytes) { outputLimit_ = bytes; }
@@ -133,7 +144,10 @@ public:
 
     // ---- fault injection ----------------------------------------------------
     void FailAllocation(Fault fault) { allocationFault_ = fault; }
-    void FailRead(Fault fault) { readFault_ = fault; }
+    void FailRead(Fault fault) {
+        readFault_ = fault;
+        ChooseReadPath();
+    }
     void FailWrite(Fault fault) { writeFault_ = fault; }
     // The position and skip services fail with HOST_INJECTED_POSITION.
     void FailGetPosition(Fault fault) { getPositionFault_ = fault; }
@@ -231,6 +245,7 @@ private:
     friend struct Services;
     class Input;
     void AdoptInput(std::unique_ptr<Input> input);
+    void ChooseReadPath();
     uint16_t CharacterFor(uint16_t code);
 
     uint16_t CallFilter(EntryFunction entry);
@@ -242,6 +257,7 @@ private:
     uint16_t ReadInputSlowly(void* out);
     uint8_t* Data() { return outputData_.data() + kGuard; }
     void CheckWrite(uint16_t subkind, uint16_t length, uint16_t count);
+    uint16_t KeepRecord(uint16_t subkind, uint16_t length, uint16_t count);
     void CheckAfterOpen();
     void CheckAfterClose();
 
@@ -270,6 +286,9 @@ private:
     // they are held in memory (null when every read goes to the file).
     const uint8_t* inputBytes_ = nullptr;
     uint64_t inputSize_ = 0;
+    // The bytes a read inside the file copies straight from: inputBytes_
+    // while no read fault is set, else null (every read takes the slow way).
+    const uint8_t* directInput_ = nullptr;
     // What the character service gives for codes 0-255 of one code page,
     // filled when the service is first called for that page.
     uint16_t byteCharacters_[256] = {};
@@ -278,6 +297,7 @@ private:
 
     RecordStream records_;
     RecordSink sink_;
+    RecordViewSink viewSink_;
     Record sinkRecord_;
     uint64_t outputLimit_ = 0;
     uint64_t outputBytes_ = 0;
