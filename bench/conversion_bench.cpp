@@ -4,10 +4,11 @@
 // the host receives, so no converter of this interface can be faster than
 // one walk over the file's records plus the writing of the records it must
 // produce. Each iteration here converts the sheet (open, run, close, through
-// the reference host, records counted but not kept) and then measures that
-// floor over the same bytes with the same host services: the records are
-// read header by header and their bodies skipped to the end of the file,
-// then the same sequence of records (kind, subkind, length, count, as the
+// the reference host, records counted where the filter wrote them, neither
+// copied nor kept) and then measures that floor over the same bytes with the
+// same host services: the records are read header by header (one 4-byte read
+// each, as the filter reads them) and their bodies skipped to the end of the
+// file, then the same sequence of records (kind, subkind, length, count, as the
 // conversion wrote them) is filled, written and zeroed through the write and
 // zero services. The data buffer is zero before each record, so a record is
 // filled by writing its nonzero bytes (runs of them, each with the short gaps
@@ -45,6 +46,10 @@
 //                    of them
 //   pool_bytes       bytes of the filter's pool blocks held after the run
 //   records, output_bytes  what the conversion wrote
+//   calls_reads, calls_skips, calls_positions (get and set), calls_characters,
+//   calls_writes     host service calls of one conversion, per position
+//   floor_calls_reads, floor_calls_skips, floor_calls_writes  the same of
+//                    the bench floor
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -240,6 +245,7 @@ struct ConversionFigures {
     uint64_t growthKb = 0;
     int64_t heapHeld = 0;
     uint16_t status = 0;
+    vwks::host::ServiceCounts calls;  // the host services the conversion called
 };
 
 ConversionFigures TimeConversion(const Prepared& prepared) {
@@ -247,7 +253,7 @@ ConversionFigures TimeConversion(const Prepared& prepared) {
     vwks::host::Conversion conversion(prepared.sheet.settings);
     conversion.SetInputBytes(prepared.sheet.bytes);
     uint64_t records = 0;
-    conversion.SetRecordSink([&records](const vwks::host::Record&) {
+    conversion.SetRecordViewSink([&records](const vwks::host::RecordView&) {
         ++records;
         return uint16_t{0};
     });
@@ -270,6 +276,7 @@ ConversionFigures TimeConversion(const Prepared& prepared) {
     figures.growthKb = figures.peakKb > before ? figures.peakKb - before : 0;
     figures.records = records;
     figures.status = status != 0 ? status : closed;
+    figures.calls = conversion.Counts();
     return figures;
 }
 
@@ -282,6 +289,7 @@ struct FloorParts {
     double characters = 0;  // the character service, once per label character
     double texts = 0;       // two texts of every number, by std::to_chars
     double writes = 0;      // every record's runs filled, the record written, its runs zeroed
+    vwks::host::ServiceCounts calls;  // the host services the bench floor called
     double Bench() const { return walk + writes; }
     double Design() const { return walk + cells + characters + texts + writes; }
 };
@@ -289,7 +297,7 @@ struct FloorParts {
 FloorParts TimeFloors(const Prepared& prepared) {
     vwks::host::Conversion conversion(prepared.sheet.settings);
     conversion.SetInputBytes(prepared.sheet.bytes);
-    conversion.SetRecordSink([](const vwks::host::Record&) { return uint16_t{0}; });
+    conversion.SetRecordViewSink([](const vwks::host::RecordView&) { return uint16_t{0}; });
     conversion.Activate();
 
     uint8_t* driverBlock = conversion.DriverBlock();
@@ -297,7 +305,6 @@ FloorParts TimeFloors(const Prepared& prepared) {
     const auto handle = vwks::LoadField<uint64_t>(driverBlock, vwks::DB_FILE_HANDLE);
     uint8_t* header = vwks::LoadField<uint8_t*>(driverBlock, vwks::DB_OUTPUT_RECORD);
     uint8_t* data = vwks::LoadField<uint8_t*>(header, vwks::OR_DATA);
-    const auto readWord = vwks::LoadField<vwks::ReadWordFn>(services, vwks::HS_READ_WORD);
     const auto skip = vwks::LoadField<vwks::SkipFn>(services, vwks::HS_SKIP);
     const auto write = vwks::LoadField<vwks::WriteRecordFn>(services, vwks::HS_WRITE_RECORD);
     const auto zero = vwks::LoadField<vwks::ZeroFn>(services, vwks::HS_ZERO);
@@ -312,11 +319,14 @@ FloorParts TimeFloors(const Prepared& prepared) {
     char text[64];
     FloorParts parts;
 
+    // Each record header is one 4-byte read (opcode, then length), as the
+    // filter reads it; the body is skipped.
     auto t0 = Clock::now();
     for (;;) {
-        uint16_t opcode = 0, length = 0;
-        if (readWord(handle, &opcode) != 0 || readWord(handle, &length) != 0) break;
-        int32_t left = length;
+        uint32_t opcodeAndLength = 0;
+        if (readDword(handle, &opcodeAndLength) != 0) break;
+        const auto opcode = static_cast<uint16_t>(opcodeAndLength & 0xFFFF);
+        int32_t left = static_cast<int32_t>(opcodeAndLength >> 16);
         while (left > 0) {
             const int32_t piece = left > 32767 ? 32767 : left;
             skip(handle, static_cast<int16_t>(piece));
@@ -326,6 +336,7 @@ FloorParts TimeFloors(const Prepared& prepared) {
     }
     auto t1 = Clock::now();
     parts.walk = std::chrono::duration<double>(t1 - t0).count();
+    const vwks::host::ServiceCounts walkCalls = conversion.Counts();
 
     for (const CellBody& cell : prepared.cells) {
         setPosition(handle, cell.offset, 1);
@@ -387,6 +398,8 @@ FloorParts TimeFloors(const Prepared& prepared) {
     }
     t1 = Clock::now();
     parts.writes = std::chrono::duration<double>(t1 - t0).count();
+    parts.calls = walkCalls;
+    parts.calls.writes = conversion.Counts().writes;
     benchmark::DoNotOptimize(data[0]);
     return parts;
 }
@@ -429,6 +442,7 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
     double conversionSeconds = 0, physicalSeconds = 0;
     FloorParts floors;
     ConversionFigures last;
+    vwks::host::ServiceCounts floorCalls;
     uint64_t peakKb = 0, growthKb = 0;
     for (auto _ : state) {
         last = TimeConversion(prepared);
@@ -437,6 +451,7 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
             return;
         }
         const FloorParts parts = TimeFloors(prepared);
+        floorCalls = parts.calls;
         floors.walk += parts.walk;
         floors.cells += parts.cells;
         floors.characters += parts.characters;
@@ -473,6 +488,17 @@ void RunSheet(benchmark::State& state, const Prepared& prepared) {
     state.counters["records"] = static_cast<double>(last.records);
     state.counters["output_bytes"] = static_cast<double>(prepared.outputBytes);
     state.counters["input_bytes"] = static_cast<double>(prepared.sheet.bytes.size());
+    // Host service calls a position, of one conversion and of the bench floor.
+    auto perPositionOf = [positions](uint32_t calls) { return calls / positions; };
+    const vwks::host::ServiceCounts& calls = last.calls;
+    state.counters["calls_reads"] = perPositionOf(calls.reads);
+    state.counters["calls_skips"] = perPositionOf(calls.skips);
+    state.counters["calls_positions"] = perPositionOf(calls.getPositions + calls.setPositions);
+    state.counters["calls_characters"] = perPositionOf(calls.characters);
+    state.counters["calls_writes"] = perPositionOf(calls.writes);
+    state.counters["floor_calls_reads"] = perPositionOf(floorCalls.reads);
+    state.counters["floor_calls_skips"] = perPositionOf(floorCalls.skips);
+    state.counters["floor_calls_writes"] = perPositionOf(floorCalls.writes);
     state.SetLabel(prepared.sheet.name);
 }
 
