@@ -176,6 +176,55 @@ TEST(ReferenceHost, FileServicesOverBytesAndOverAFile) {
     EXPECT_EQ(missing.Open(), host::HOST_NO_INPUT);
 }
 
+// Every file service, called with another handle, with a position mode
+// other than 1, or outside the filter's entries: refused or served exactly
+// as the interface says, each breach noted once.
+TEST(ReferenceHost, FileServicesRefuseForeignHandlesAndNoteBadModes) {
+    host::HostSettings settings;
+    settings.entry = &ProbeEntry;
+    host::Conversion host(settings);
+    host.SetInputBytes({1, 2, 3, 4, 5, 6, 7, 8});
+    uint8_t* driverBlock = nullptr;
+    gProbe = [&driverBlock](uint8_t* db) {
+        driverBlock = db;
+        const uint64_t other = Handle(db) + 1;
+        uint8_t b = 0x55;
+        uint16_t w = 0x5555;
+        uint32_t d = 0x55555555, position = 99;
+        EXPECT_EQ(Service<ReadByteFn>(db, 48)(other, &b), host::HOST_BAD_CALL);
+        EXPECT_EQ(Service<ReadWordFn>(db, 80)(other, &w), host::HOST_BAD_CALL);
+        EXPECT_EQ(Service<ReadDwordFn>(db, 112)(other, &d), host::HOST_BAD_CALL);
+        EXPECT_EQ(Service<SkipFn>(db, 120)(other, 2), host::HOST_BAD_CALL);
+        EXPECT_EQ(Service<SetPositionFn>(db, 24)(other, 2, 1), host::HOST_BAD_CALL);
+        EXPECT_EQ(Service<GetPositionFn>(db, 16)(other, &position, 1), host::HOST_BAD_CALL);
+        EXPECT_EQ(b, 0x55);
+        EXPECT_EQ(w, 0x5555);
+        EXPECT_EQ(d, 0x55555555u);
+        EXPECT_EQ(position, 99u);
+        // A bad mode is noted, and the call still served.
+        EXPECT_EQ(Service<SetPositionFn>(db, 24)(Handle(db), 6, 0), 0);
+        EXPECT_EQ(Service<GetPositionFn>(db, 16)(Handle(db), &position, 2), 0);
+        EXPECT_EQ(position, 6u);
+        EXPECT_EQ(Service<ReadWordFn>(db, 80)(Handle(db), &w), 0);
+        EXPECT_EQ(w, 0x0807);
+    };
+    EXPECT_EQ(host.Open(), 0);
+    EXPECT_EQ(host.Violations().size(), 8u);
+    EXPECT_EQ(host.Counts().reads, 1u);
+    EXPECT_EQ(host.Counts().skips, 0u);
+    EXPECT_EQ(host.Counts().setPositions, 1u);
+    EXPECT_EQ(host.Counts().getPositions, 1u);
+    // Outside the filter's entries no conversion is active: refused, not noted.
+    uint8_t b = 0;
+    const uint64_t h = Handle(driverBlock);
+    EXPECT_EQ(Service<ReadByteFn>(driverBlock, 48)(h, &b), host::HOST_BAD_CALL);
+    EXPECT_EQ(Service<SkipFn>(driverBlock, 120)(h, 1), host::HOST_BAD_CALL);
+    EXPECT_EQ(Service<SetPositionFn>(driverBlock, 24)(h, 1, 1), host::HOST_BAD_CALL);
+    EXPECT_EQ(Service<CharacterFn>(driverBlock, 256)(driverBlock, 0x41),
+              host::Conversion::kReplacementCharacter);
+    EXPECT_EQ(host.Violations().size(), 8u);
+}
+
 TEST(ReferenceHost, ReadFaultsFailTheChosenRead) {
     host::HostSettings settings;
     settings.entry = &ProbeEntry;
@@ -278,6 +327,29 @@ TEST(ReferenceHost, CharacterServiceConvertsThroughTheCodePage) {
         EXPECT_EQ(character(db, 0x61), 0x61);
     }, 932);
     EXPECT_EQ(host->CharacterCodes(), (std::vector<uint16_t>{0x82A0, 0x61}));
+
+    // Without the log, the same characters, also when the code page changes
+    // between calls, and every call counted.
+    host::HostSettings settings;
+    settings.entry = &ProbeEntry;
+    settings.keepCharacterCodes = false;
+    host::Conversion quiet(settings);
+    quiet.SetInputBytes({});
+    gProbe = [&quiet](uint8_t* db) {
+        auto character = Service<CharacterFn>(db, 256);
+        EXPECT_EQ(character(db, 0x82), 0x00E9);
+        EXPECT_EQ(character(db, 0x82), 0x00E9);
+        quiet.SetCodePage(1252);
+        EXPECT_EQ(character(db, 0x80), 0x20AC);
+        EXPECT_EQ(character(db, 0x82), 0x201A);
+        quiet.SetCodePage(932);
+        EXPECT_EQ(character(db, 0x82A0), 0x3042);
+        EXPECT_EQ(character(db + 1, 0x41), host::Conversion::kReplacementCharacter);
+    };
+    EXPECT_EQ(quiet.Open(), 0);
+    EXPECT_EQ(quiet.Counts().characters, 5u);
+    EXPECT_TRUE(quiet.CharacterCodes().empty());
+    EXPECT_EQ(quiet.Violations().size(), 1u) << "the foreign DriverBlock";
 }
 
 TEST(ReferenceHost, TextAndByteServices) {
@@ -379,6 +451,36 @@ TEST(ReferenceHost, WriteFaultsSinksAndTheOutputBound) {
         EXPECT_EQ(kinds, (std::vector<uint8_t>{0xD0, 0xD1}));
         EXPECT_EQ(statuses, (std::vector<uint16_t>{0, 0x77}));
         EXPECT_TRUE(host.Records().empty());
+    }
+    {
+        // A view sink is shown each record in the data buffer itself; its
+        // status is the write's, the bound holds, and nothing is kept.
+        host::Conversion host(settings);
+        host.SetInputBytes({});
+        host.SetOutputLimit(5);
+        std::vector<host::Record> seen;
+        host.SetRecordViewSink([&](const host::RecordView& view) {
+            EXPECT_EQ(view.data, host.OutputData());
+            seen.push_back({view.kind, view.subkind, view.count,
+                            Bytes(view.data, view.data + view.length)});
+            return static_cast<uint16_t>(view.kind == 0xD2 ? 0x77 : 0);
+        });
+        std::vector<uint16_t> statuses;
+        gProbe = [&](uint8_t* db) {
+            WriteThree(db);  // lengths 1, 2 and 3: the third passes the bound
+            uint8_t* header = Field<uint8_t*>(db, 2);
+            statuses.push_back(Service<WriteRecordFn>(db, 168)(db, header[1], 1, 2));
+        };
+        EXPECT_EQ(host.Open(), 0);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[1].kind, 0xD1);
+        EXPECT_EQ(seen[1].subkind, 1);
+        EXPECT_EQ(seen[1].count, 1);
+        EXPECT_EQ(seen[1].data, (Bytes{0xA1, 0}));
+        EXPECT_EQ(seen[2].data, (Bytes{0xA2})) << "the last write, within the bound";
+        EXPECT_EQ(statuses, (std::vector<uint16_t>{0x77}));
+        EXPECT_TRUE(host.Records().empty());
+        EXPECT_EQ(host.OutputBytes(), 4u);
     }
     {
         host::Conversion host(settings);
