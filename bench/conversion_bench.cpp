@@ -100,9 +100,9 @@ constexpr size_t kRunGap = 16;
 
 // The runs of a record's data that a builder must write on the zero buffer:
 // its nonzero bytes, with gaps of fewer than kRunGap zero bytes between them
-// written through.
-std::vector<Run> WrittenRuns(const std::vector<uint8_t>& data) {
-    std::vector<Run> runs;
+// written through. Each run is one word: its offset, then its length.
+void WrittenRuns(const std::vector<uint8_t>& data, std::vector<uint32_t>& runs) {
+    runs.clear();
     size_t at = 0;
     while (at < data.size()) {
         if (data[at] == 0) {
@@ -118,10 +118,9 @@ std::vector<Run> WrittenRuns(const std::vector<uint8_t>& data) {
                 ++zeros;
             }
         }
-        runs.push_back(Run{static_cast<uint16_t>(at), static_cast<uint16_t>(end - at)});
+        runs.push_back(static_cast<uint32_t>(at << 16 | (end - at)));
         at = end;
     }
-    return runs;
 }
 
 // One cell record of the file, for the design floor.
@@ -201,16 +200,16 @@ const Prepared& Prepare(const std::string& key, BenchSheet (*make)(uint16_t, uin
     conversion.SetInputBytes(prepared->sheet.bytes);
     Prepared* p = prepared.get();
     std::map<std::vector<uint32_t>, uint32_t> layoutIndex;
-    conversion.SetRecordSink([p, &layoutIndex](const vwks::host::Record& record) {
-        const std::vector<Run> runs = WrittenRuns(record.data);
-        std::vector<uint32_t> runKey;
-        for (const Run& run : runs) runKey.push_back(uint32_t{run.at} << 16 | run.length);
-        auto [entry, added] =
-            layoutIndex.emplace(runKey, static_cast<uint32_t>(p->layouts.size()));
-        if (added) {
+    std::vector<uint32_t> runs;
+    conversion.SetRecordSink([p, &layoutIndex, &runs](const vwks::host::Record& record) {
+        WrittenRuns(record.data, runs);
+        auto entry = layoutIndex.find(runs);
+        if (entry == layoutIndex.end()) {
+            entry = layoutIndex.emplace(runs, static_cast<uint32_t>(p->layouts.size())).first;
             p->layouts.push_back(Layout{static_cast<uint32_t>(p->runs.size()),
                                         static_cast<uint32_t>(runs.size())});
-            p->runs.insert(p->runs.end(), runs.begin(), runs.end());
+            for (const uint32_t run : runs)
+                p->runs.push_back(Run{static_cast<uint16_t>(run >> 16), static_cast<uint16_t>(run)});
         }
         p->shapes.push_back(Shape{record.kind, record.subkind,
                                   static_cast<uint16_t>(record.data.size()), record.count,

@@ -35,12 +35,13 @@ void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t len
                        uint16_t count, const WrittenRun* runs, size_t runCount) {
     WriteRecord(wa, kind, subkind, length, count);
     uint8_t* data = OutputData();
+    const ZeroFn zero = HostService<ZeroFn>(HS_ZERO);
     for (size_t i = 0; i < runCount; ++i) {
         const WrittenRun run = runs[i];
         if (run.at >= length) continue;
         const uint16_t room = static_cast<uint16_t>(length - run.at);
         const uint16_t n = run.length < room ? run.length : room;
-        if (n != 0) HostZero(data + run.at, n);
+        if (n != 0) zero(data + run.at, n);
     }
 }
 

@@ -150,26 +150,39 @@ static_assert(kCellFlagBottom == VWKS_CELL_FLAG_BOTTOM);
 static_assert(TK_NUMBER == VWKS_TK_NUMBER);
 
 // Line style of an edge by (code, border, grid): the cell's own 2-bit code,
-// else the border rule on the extent's edge, else the grid rule. The style
-// is in the low bits; kEdgeOwn says the cell's own code chose it.
+// else the border rule on the extent's edge, else the grid rule. An entry
+// holds the style in its low bits, kEdgeOwn when the cell's own code chose
+// it, and the style's bit of lineStylesSent from bit 8.
 constexpr uint32_t kEdgeBorder = 0x04;
 constexpr uint32_t kEdgeGrid = 0x08;
-constexpr uint8_t kEdgeOwn = 0x80;
-constexpr uint8_t kEdgeStyleMask = 0x07;
+constexpr uint16_t kEdgeOwn = 0x80;
+constexpr uint16_t kEdgeStyleMask = 0x07;
+constexpr unsigned kEdgeStyleBitShift = 8;
 
-constexpr uint8_t ChooseEdge(uint32_t choice) {
+constexpr uint16_t ChooseEdge(uint32_t choice) {
     const uint32_t code = choice & 0x03;
-    if (code != 0) return static_cast<uint8_t>(EdgeStyleMap[code] | kEdgeOwn);
-    if ((choice & kEdgeBorder) != 0) return static_cast<uint8_t>(kBorderStyle);
-    if ((choice & kEdgeGrid) != 0) return static_cast<uint8_t>(kGridStyle);
-    return 0;
+    uint16_t style = 0, own = 0;
+    if (code != 0) {
+        style = EdgeStyleMap[code];
+        own = kEdgeOwn;
+    } else if ((choice & kEdgeBorder) != 0) {
+        style = kBorderStyle;
+    } else if ((choice & kEdgeGrid) != 0) {
+        style = kGridStyle;
+    }
+    return static_cast<uint16_t>(style | own | LineStyleBit(style) << kEdgeStyleBitShift);
 }
 
 constexpr auto kEdgeChoice = [] {
-    std::array<uint8_t, 16> table{};
+    std::array<uint16_t, 16> table{};
     for (uint32_t choice = 0; choice < table.size(); ++choice) table[choice] = ChooseEdge(choice);
     return table;
 }();
+
+// The flag of an edge of the cell's own, from kEdgeOwn.
+constexpr uint8_t OwnEdgeFlag(uint16_t edge, uint8_t flag) {
+    return (edge & kEdgeOwn) != 0 ? flag : 0;
+}
 
 void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
     // The text goes straight to its place in the record, ended by its 0.
@@ -291,14 +304,14 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     const bool version2 = IsVersion2(wa);
     const uint32_t ownCodes = version2 ? 0xFF : 0x0F;
     const uint32_t grid = wa.gridLines != 0 ? kEdgeGrid : 0;
-    const uint8_t top =
+    const uint16_t top =
         kEdgeChoice[(attributes & 0x03) | (wa.out.row == wa.firstRow ? kEdgeBorder : 0) | grid];
-    const uint8_t left = kEdgeChoice[((attributes >> 2) & 0x03) |
-                                     (wa.out.column == wa.firstCol ? kEdgeBorder : 0) | grid];
-    const uint8_t bottom = kEdgeChoice[((attributes & ownCodes) >> 4 & 0x03) |
-                                       (wa.out.row == wa.lastRow ? kEdgeBorder : 0)];
-    const uint8_t right = kEdgeChoice[((attributes & ownCodes) >> 6) |
-                                      (wa.out.column == wa.lastCol ? kEdgeBorder : 0)];
+    const uint16_t left = kEdgeChoice[((attributes >> 2) & 0x03) |
+                                      (wa.out.column == wa.firstCol ? kEdgeBorder : 0) | grid];
+    const uint16_t bottom = kEdgeChoice[((attributes & ownCodes) >> 4 & 0x03) |
+                                        (wa.out.row == wa.lastRow ? kEdgeBorder : 0)];
+    const uint16_t right = kEdgeChoice[((attributes & ownCodes) >> 6) |
+                                       (wa.out.column == wa.lastCol ? kEdgeBorder : 0)];
     const uint16_t topStyle = top & kEdgeStyleMask;
     const uint16_t leftStyle = left & kEdgeStyleMask;
     const uint16_t bottomStyle = bottom & kEdgeStyleMask;
@@ -307,9 +320,8 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     // Definitions go out first, each on the zero data buffer; the cell
     // record is built after them. Once a style is defined its code is its
     // index.
-    const uint8_t wanted = static_cast<uint8_t>(LineStyleBit(topStyle) | LineStyleBit(leftStyle) |
-                                                LineStyleBit(bottomStyle) | LineStyleBit(rightStyle));
-    if ((wanted & ~wa.lineStylesSent) != 0) {
+    const uint32_t wanted = (top | left | bottom | right) >> kEdgeStyleBitShift;
+    if ((wanted & ~uint32_t{wa.lineStylesSent}) != 0) {
         UseLineStyle(wa, topStyle);
         UseLineStyle(wa, leftStyle);
         UseLineStyle(wa, bottomStyle);
@@ -322,10 +334,8 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     StoreField<uint16_t>(data, kCellTopEdgeAt, topStyle);
     StoreField<uint16_t>(data, kCellBottomEdgeAt, bottomStyle);
     uint8_t flags = static_cast<uint8_t>(
-        kCellFlagAlways | ((top & kEdgeOwn) != 0 ? kCellFlagTop : 0) |
-        ((left & kEdgeOwn) != 0 ? kCellFlagLeft : 0) |
-        ((bottom & kEdgeOwn) != 0 ? kCellFlagBottom : 0) |
-        ((right & kEdgeOwn) != 0 ? kCellFlagRight : 0));
+        kCellFlagAlways | OwnEdgeFlag(top, kCellFlagTop) | OwnEdgeFlag(left, kCellFlagLeft) |
+        OwnEdgeFlag(bottom, kCellFlagBottom) | OwnEdgeFlag(right, kCellFlagRight));
 
     // Offsets 0 to 7 in one store: kind, column, span, a 1, two zero bytes,
     // the alignment and a zero byte.
