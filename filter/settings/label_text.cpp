@@ -89,14 +89,28 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
         // Every byte is a character of its own: the n + 1 bytes, or what the
         // body holds, are read in groups and converted one by one, as the
         // walk below would.
+        // The character service is taken once for the whole text, and a
+        // group that fits the data buffer is stored without a check per
+        // character.
+        const CharacterFn character = HostService<CharacterFn>(HS_CHARACTER);
+        uint8_t* const driverBlock = gBindings.driverBlock;
         uint32_t left = wa.reader.recRemaining > 0 ? static_cast<uint32_t>(wa.reader.recRemaining) : 0;
         if (left > budget + 1) left = budget + 1;
         while (left > 0) {
             uint8_t bytes[kLabelGroup];
             const auto count = static_cast<uint16_t>(left < kLabelGroup ? left : kLabelGroup);
             ReadBytes(wa, bytes, count);
-            for (uint16_t i = 0; i < count; ++i)
-                AddPending(wa, pending, bytes[i] != 0 ? HostCharacter(bytes[i]) : uint16_t{0});
+            if (pending.count + count <= kMaxPending) {
+                uint8_t* const out = pending.data + 2u * pending.count;
+                for (uint16_t i = 0; i < count; ++i) {
+                    const uint8_t b = bytes[i];
+                    StoreField<uint16_t>(out, 2u * i, b != 0 ? character(driverBlock, b) : uint16_t{0});
+                }
+                pending.count = static_cast<uint16_t>(pending.count + count);
+            } else {
+                for (uint16_t i = 0; i < count; ++i)
+                    AddPending(wa, pending, bytes[i] != 0 ? character(driverBlock, bytes[i]) : uint16_t{0});
+            }
             left -= count;
         }
         ended = true;

@@ -133,11 +133,21 @@ void WriteRepeatedText(WorkArea& wa) {
     const uint16_t codePage = HostCodePage();
     const uint32_t units = uint32_t{ColumnWidthAt(wa, wa.reader.cellCol)} + 1;
     uint8_t* data = OutputData();
+    const CharacterFn character = HostService<CharacterFn>(HS_CHARACTER);
+    uint8_t* const driverBlock = gBindings.driverBlock;
     uint32_t position = 0;
-    for (uint32_t k = 0; k < units; ++k) {
-        const uint16_t code = AssembleCharacter(codePage, text, m, position);
-        StoreField<uint16_t>(data, 2 * k, HostCharacter(code));
-        if (position >= m) position = 0;
+    if (!HasLeadBytes(codePage)) {
+        // Every byte is a character of its own, a zero byte included.
+        for (uint32_t k = 0; k < units; ++k) {
+            StoreField<uint16_t>(data, 2 * k, character(driverBlock, text[position]));
+            if (++position >= m) position = 0;
+        }
+    } else {
+        for (uint32_t k = 0; k < units; ++k) {
+            const uint16_t code = AssembleCharacter(codePage, text, m, position);
+            StoreField<uint16_t>(data, 2 * k, character(driverBlock, code));
+            if (position >= m) position = 0;
+        }
     }
     EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * units), static_cast<uint16_t>(units));
 }
