@@ -216,13 +216,18 @@ uint16_t Conversion::Services::WriteRecordChecked(uint8_t* driverBlock,
 // long conversion makes no allocation per record.
 [[gnu::noinline]] uint16_t Conversion::KeepRecord(uint16_t subkind, uint16_t length,
                                                  uint16_t count) {
-    Record kept;
-    Record& record = sink_ ? sinkRecord_ : kept;
+    if (sink_) {
+        sinkRecord_.kind = outputRecord_[VWKS_OR_KIND];
+        sinkRecord_.subkind = static_cast<uint8_t>(subkind);
+        sinkRecord_.count = count;
+        sinkRecord_.data.assign(Data(), Data() + length);
+        return sink_(sinkRecord_);
+    }
+    Record record;
     record.kind = outputRecord_[VWKS_OR_KIND];
     record.subkind = static_cast<uint8_t>(subkind);
     record.count = count;
     record.data.assign(Data(), Data() + length);
-    if (sink_) return sink_(record);
     records_.push_back(std::move(record));
     return 0;
 }
