@@ -1,5 +1,7 @@
 #include "driver/emitter.h"
 
+#include <cstring>
+
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
 
@@ -47,16 +49,17 @@ void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t len
 
 void EmitText(WorkArea& wa, const char* text) {
     uint8_t* data = OutputData();
-    uint16_t n = 0;
-    for (const char* p = text; *p != 0; ++p) {
-        if (n == kUnitsPerRun) {
-            EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * n), n);
-            n = 0;
-        }
-        StoreField<uint16_t>(data, 2u * n, static_cast<uint8_t>(*p));
-        ++n;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    size_t left = std::strlen(text);
+    // Every run but the last is full; an empty text is one empty run.
+    for (;;) {
+        const uint16_t n = left < kUnitsPerRun ? static_cast<uint16_t>(left) : kUnitsPerRun;
+        for (uint16_t i = 0; i < n; ++i) StoreField<uint16_t>(data, 2u * i, bytes[i]);
+        left -= n;
+        bytes += n;
+        EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * n), n);
+        if (left == 0) return;
     }
-    EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * n), n);
 }
 
 }  // namespace vwks
