@@ -163,6 +163,9 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     settings.formatId = formatId_;
     settings.codePage = options_.codePage;
     settings.optionWord = OptionWord(options_);
+    // Nothing reads the host's log of character codes here; kept, it would
+    // grow by two bytes a label character for the whole conversion.
+    settings.keepCharacterCodes = false;
 #ifndef VWKS_LINKED_FILTER
     settings.filterPath = options_.filterPath.empty() ? FindFilter() : options_.filterPath;
     PinFilter(settings.filterPath);
