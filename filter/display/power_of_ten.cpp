@@ -6,17 +6,12 @@
 
 namespace vwks {
 
-namespace {
-
-constexpr double kPowers[10] = {1.0,     10.0,     100.0,     1000.0,     10000.0,
+const double kPowers[10] = {1.0,     10.0,     100.0,     1000.0,     10000.0,
                                 100000.0, 1000000.0, 10000000.0, 100000000.0, 1000000000.0};
-
-// ln 10 as the scaling outside the table has always used it.
-constexpr double kLn10 = 2.3025850929940463;
 
 // 10^0 ... 10^308, each the double nearest to the power (the compiler rounds
 // every literal correctly; up to 10^22 they are exact).
-constexpr double kNearestPowers[309] = {
+const double kNearestPowers[309] = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5,
     1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
@@ -71,72 +66,15 @@ constexpr double kNearestPowers[309] = {
     1e306, 1e307, 1e308,
 };
 
-// A finite value needs a few rounds at most; the bound only makes the end
-// plain to see.
-constexpr int kMaxReduceRounds = 32;
-
-// exp(k x ln 10) for the k met so far, -kExpFactorReach <= k <= kExpFactorReach:
-// the very double the call gives, kept so that each factor is computed once
-// per process rather than once per number.
-constexpr int kExpFactorReach = 340;
-struct ExpFactors {
-    double factor[2 * kExpFactorReach + 1];
-    bool known[2 * kExpFactorReach + 1];
-};
 ExpFactors gExpFactors;
 
-double ExpFactor(int k) {
-    if (k < -kExpFactorReach || k > kExpFactorReach) return std::exp(static_cast<double>(k) * kLn10);
-    const int i = k + kExpFactorReach;
-    if (!gExpFactors.known[i]) {
-        gExpFactors.factor[i] = std::exp(static_cast<double>(k) * kLn10);
-        gExpFactors.known[i] = true;
+double ComputeExpFactor(int k) {
+    const double factor = std::exp(static_cast<double>(k) * kLn10);
+    if (k >= -kExpFactorReach && k <= kExpFactorReach) {
+        gExpFactors.factor[k + kExpFactorReach] = factor;
+        gExpFactors.known[k + kExpFactorReach] = true;
     }
-    return gExpFactors.factor[i];
-}
-
-}  // namespace
-
-void ScaleByPowerOfTen(double& value, int k) {
-    if (k >= 0 && k <= 9) {
-        value *= kPowers[k];
-    } else if (k < 0 && k >= -9) {
-        value /= kPowers[-k];
-    } else {
-        value *= ExpFactor(k);
-    }
-}
-
-void ScaleByNearestPowerOfTen(double& value, int k) {
-    if (k >= 0 && k <= 308) {
-        value *= kNearestPowers[k];
-    } else {
-        ScaleByPowerOfTen(value, k);
-    }
-}
-
-int ReduceMagnitude(double& value, uint16_t base) {
-    int total = 0;
-    for (int round = 0; round < kMaxReduceRounds; ++round) {
-        const int x = Top16(value) & 0x7FF0;
-        if (x == 0 || x == 0x7FF0) break;
-        // Four binary exponent steps per power of ten removed: the floor of
-        // (x - base) / 64, which undershoots and so converges from one side.
-        const int k = (x - static_cast<int>(base)) >> 6;
-        if (k == 0) break;
-        total += k;
-        // Dividing by a large power goes through the nearest double: the exp
-        // factor below 10^-k would leave 10^13 at 9.99999999999997.
-        if (k >= 10 && k <= 308) {
-            value /= kNearestPowers[k];
-        } else {
-            ScaleByPowerOfTen(value, -k);
-        }
-        // An odd bit pattern moves up one unit in the last place.
-        uint64_t bits = DoubleBits(value);
-        if ((bits & 1) != 0) value = BitsDouble(bits + 1);
-    }
-    return total;
+    return factor;
 }
 
 }  // namespace vwks
