@@ -93,6 +93,53 @@ TEST(Reader, ReadBytesStopsWhenTheBodyIsUsedUp) {
     EXPECT_EQ(wa.reader.recRemaining, -1);
 }
 
+// What a read of count body bytes leaves behind.
+struct AfterRead {
+    Bytes bytes;
+    int32_t remaining;
+    uint16_t status, readFailure;
+    uint8_t recordReadFailed;
+    int64_t position;
+    bool operator==(const AfterRead&) const = default;
+};
+
+// ReadBytes reads in groups of four where the body holds them; a file cut
+// anywhere in the body gives what reading byte by byte gives: the
+// same bytes (0 for those not read), bookkeeping, status, kept failure and
+// host position. (One conversion is bound at a time: the two runs follow
+// each other.)
+TEST(Reader, ReadBytesInGroupsGivesWhatSingleReadsGive) {
+    const Bytes body = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {3, 3}).Eof();
+    const size_t at = ws.Offset();
+    ws.Raw(0x58, body);
+    const auto read = [&](const Bytes& file, uint16_t count, bool grouped) {
+        OpenedFilter f(file, LinkedSettings());
+        WorkArea& wa = f.Wa();
+        f.Seek(static_cast<uint32_t>(at));
+        ReadRecordHeader(wa);
+        uint8_t out[16];
+        std::memset(out, 0x77, sizeof out);
+        if (grouped) {
+            ReadBytes(wa, out, count);
+        } else {
+            for (uint16_t i = 0; i < count && wa.reader.recRemaining > 0; ++i) out[i] = ReadByte(wa);
+        }
+        return AfterRead{Bytes(out, out + sizeof out), wa.reader.recRemaining, wa.reader.status,
+                         wa.reader.readFailure, wa.reader.recordReadFailed, f.Host().Position()};
+    };
+    for (size_t cut = 0; cut <= body.size(); ++cut) {
+        Bytes file = ws.Build();
+        file.resize(at + 4 + cut);
+        for (uint16_t count = 0; count <= body.size() + 2; ++count) {
+            SCOPED_TRACE(testing::Message() << "cut " << cut << ", count " << count);
+            const AfterRead single = read(file, count, false);
+            EXPECT_TRUE(read(file, count, true) == single);
+        }
+    }
+}
+
 TEST(Reader, FailedReadsYieldZeroAndTheNextGoodReadClearsTheStatus) {
     Fixture fx;
     OpenedFilter f(fx.ws);

@@ -185,6 +185,8 @@ TEST(Labels, RepeatedTextFillsTheColumn) {
         {"body ends after the prefix", {0x5C}, "", 0},
         {"empty text", {0x5C, 0, 0}, "", 0},
         {"length past the body", {0x5C, 200, '*'}, "*****", 1},
+        {"one character, more bytes after it", {0x5C, 1, '*', 0, 'x', 'y'}, "*****", 1},
+        {"a zero inside the text", {0x5C, 3, 'a', 0, 'b', 0}, "a\\u0000ba\\u0000", 1},
     };
     for (const Case& c : cases) {
         Worksheet ws(1);
@@ -196,6 +198,39 @@ TEST(Labels, RepeatedTextFillsTheColumn) {
         EXPECT_EQ(t.At(0, 0).text, c.text) << c.name;
         EXPECT_EQ(t.At(0, 0).textRecords, c.textRecords) << c.name;
         EXPECT_EQ(t.At(1, 0).text, "9") << c.name;
+    }
+}
+
+// A label's text ends at its length, at its zero or at the body's end,
+// whichever comes first; bytes of the body after it are left to the skip
+// over the record's rest, and the cell below converts as ever.
+TEST(Labels, ShortTextsInLongerBodies) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> rest;  // the body after the cell header
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty, bytes after it", {'\'', 0, 0, 'x', 'y'}, ""},
+        {"empty without its zero", {'\'', 0, 'x', 'y'}, "x"},
+        {"one character", {'"', 1, 'a', 0, 'x'}, "a"},
+        {"two characters", {'^', 2, 'a', 'b', 0}, "ab"},
+        {"three characters without the zero", {'\'', 3, 'a', 'b', 'c'}, "abc"},
+        {"length past the body", {'\'', 9, 'a', 'b'}, "ab"},
+        {"break, bytes after it", {'|', 2, 'a', 'b'}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Worksheet ws(1);
+        ws.Bof().ActiveRange({0, 0}, {0, 1});
+        std::vector<uint8_t> body = ws.CellHeader({0, 0}, 0x71);
+        body.insert(body.end(), c.rest.begin(), c.rest.end());
+        ws.Raw(0x0F, body).Integer({0, 1}, 9, 0x71).Eof();
+        const RunResult converted = Convert(ws);
+        EXPECT_EQ(converted.runStatus, 0);
+        const TableView t = ViewOf(converted.records).tables.at(0);
+        EXPECT_EQ(t.At(0, 0).text, c.text);
+        EXPECT_EQ(t.At(1, 0).text, "9");
     }
 }
 
