@@ -66,10 +66,9 @@ bool Conversion::StartsTwoByteCharacter(uint16_t codePage, uint8_t byte) {
 uint16_t Conversion::CharacterFor(uint16_t code) {
     const auto codePage = Load<uint16_t>(formatRecord_, VWKS_FMT_CODE_PAGE);
     if (code > 0xFF) return ConvertCharacter(codePage, code);
-    if (!byteCharactersFilled_ || byteCharactersPage_ != codePage) {
+    if (byteCharactersKey_ != (codePage | kByteCharactersFilled)) {
         for (uint16_t b = 0; b <= 0xFF; ++b) byteCharacters_[b] = ConvertCharacter(codePage, b);
-        byteCharactersPage_ = codePage;
-        byteCharactersFilled_ = true;
+        byteCharactersKey_ = codePage | kByteCharactersFilled;
     }
     return byteCharacters_[code];
 }

@@ -59,6 +59,10 @@ void Conversion::AdoptInput(std::unique_ptr<Input> input) {
     ChooseReadPath();
 }
 
-void Conversion::ChooseReadPath() { directInput_ = readFault_.nth == 0 ? inputBytes_ : nullptr; }
+void Conversion::ChooseReadPath() {
+    const bool direct = readFault_.nth == 0 && inputBytes_ != nullptr;
+    directInput_ = direct ? inputBytes_ : nullptr;
+    directSize_ = direct ? inputSize_ : 0;
+}
 
 }  // namespace vwks::host

@@ -65,8 +65,7 @@ inline uint16_t Conversion::ReadInput(void* out) {
     ++counts_.reads;
     // A negative position is far past the end as an unsigned one.
     const auto position = static_cast<uint64_t>(position_);
-    if (directInput_ != nullptr && position <= inputSize_ && size <= inputSize_ - position)
-        [[likely]] {
+    if (position <= directSize_ && size <= directSize_ - position) [[likely]] {
         std::memcpy(out, directInput_ + position, size);
         position_ += static_cast<int64_t>(size);
         return 0;

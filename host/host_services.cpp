@@ -153,8 +153,8 @@ void Conversion::Services::Zero(void* bytes, uint16_t length) {
 uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkind, uint16_t length,
                                            uint16_t count) {
     Conversion* c = active_;
-    if (c == nullptr || driverBlock != c->driverBlock_ || c->checks_ ||
-        c->writeFault_.nth != 0 || length > VWKS_OUTPUT_DATA_SIZE ||
+    if (c == nullptr || driverBlock != c->driverBlock_ || !c->plainWrites_ ||
+        length > VWKS_OUTPUT_DATA_SIZE ||
         Load<uint8_t*>(c->outputRecord_, VWKS_OR_DATA) != c->Data() ||
         c->outputRecord_[VWKS_OR_SUBKIND] != subkind ||
         Load<uint16_t>(c->outputRecord_, VWKS_OR_COUNT) != count) [[unlikely]]
@@ -247,8 +247,9 @@ int16_t Conversion::Services::CompareBytes(const void* a, const void* b, uint16_
 uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
     Conversion* c = active_;
     if (c == nullptr || driverBlock != c->driverBlock_ || c->settings_.keepCharacterCodes ||
-        code > 0xFF || !c->byteCharactersFilled_ ||
-        c->byteCharactersPage_ != Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE))
+        code > 0xFF ||
+        c->byteCharactersKey_ !=
+            (Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE) | kByteCharactersFilled))
         [[unlikely]]
         return CharacterChecked(driverBlock, code);
     ++c->counts_.characters;
@@ -262,8 +263,9 @@ uint16_t Conversion::Services::CharacterChecked(uint8_t* driverBlock,
     ++c->counts_.characters;
     if (c->settings_.keepCharacterCodes) c->characterCodes_.push_back(code);
     // A single-byte code of the page the table was filled for comes from it.
-    if (code <= 0xFF && c->byteCharactersFilled_ &&
-        c->byteCharactersPage_ == Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE))
+    if (code <= 0xFF &&
+        c->byteCharactersKey_ ==
+            (Load<uint16_t>(c->formatRecord_, VWKS_FMT_CODE_PAGE) | kByteCharactersFilled))
         return c->byteCharacters_[code];
     return c->CharacterFor(code);
 }

@@ -148,7 +148,10 @@ public:
         readFault_ = fault;
         ChooseReadPath();
     }
-    void FailWrite(Fault fault) { writeFault_ = fault; }
+    void FailWrite(Fault fault) {
+        writeFault_ = fault;
+        plainWrites_ = !checks_ && writeFault_.nth == 0;
+    }
     // The position and skip services fail with HOST_INJECTED_POSITION.
     void FailGetPosition(Fault fault) { getPositionFault_ = fault; }
     void FailSetPosition(Fault fault) { setPositionFault_ = fault; }
@@ -286,14 +289,17 @@ private:
     // they are held in memory (null when every read goes to the file).
     const uint8_t* inputBytes_ = nullptr;
     uint64_t inputSize_ = 0;
-    // The bytes a read inside the file copies straight from: inputBytes_
-    // while no read fault is set, else null (every read takes the slow way).
+    // The bytes a read inside the file copies straight from, and how many:
+    // inputBytes_ and inputSize_ while no read fault is set, else null and 0
+    // (so that every read takes the slow way).
     const uint8_t* directInput_ = nullptr;
+    uint64_t directSize_ = 0;
     // What the character service gives for codes 0-255 of one code page,
     // filled when the service is first called for that page.
     uint16_t byteCharacters_[256] = {};
-    uint16_t byteCharactersPage_ = 0;
-    bool byteCharactersFilled_ = false;
+    // The code page the table holds, with kByteCharactersFilled; 0 while empty.
+    uint32_t byteCharactersKey_ = 0;
+    static constexpr uint32_t kByteCharactersFilled = 0x10000;
 
     RecordStream records_;
     RecordSink sink_;
@@ -313,6 +319,9 @@ private:
     std::map<const void*, void*> misalignedBases_;
 
     bool checks_ = false;
+    // No test mode and no write fault: a write that breaks nothing needs no
+    // other check.
+    bool plainWrites_ = true;
     bool abortOnViolation_ = false;
     uint64_t recordBound_ = 0;  // writes the checks allow so far
 

@@ -11,6 +11,7 @@ namespace vwks::host {
 
 void Conversion::EnableChecks(bool abortOnViolation) {
     checks_ = true;
+    plainWrites_ = false;
     abortOnViolation_ = abortOnViolation;
 }
 
