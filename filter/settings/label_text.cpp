@@ -48,6 +48,18 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
     ++pending.count;
 }
 
+// Stores the host character of each of count bytes as a 16-bit unit at out,
+// 0 for a zero byte, through the character service given. Kept out of line
+// so that the loop holds its pointers in registers across the calls.
+[[gnu::noinline]] void StoreCharacters(const uint8_t* bytes, uint16_t count, uint8_t* out,
+                                       CharacterFn character, uint8_t* driverBlock) {
+    const uint8_t* const end = bytes + count;
+    for (; bytes != end; ++bytes, out += 2) {
+        const uint8_t b = *bytes;
+        StoreField<uint16_t>(out, 0, b != 0 ? character(driverBlock, b) : uint16_t{0});
+    }
+}
+
 void WriteDateField(WorkArea& wa) {
     HostCopyUnits(reinterpret_cast<uint16_t*>(OutputData()), DateFieldCodes, 5);
     EmitRecord(wa, OUT_FIELD, 0, LEN_FIELD, 0);
@@ -101,11 +113,7 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
             const auto count = static_cast<uint16_t>(left < kLabelGroup ? left : kLabelGroup);
             ReadBytes(wa, bytes, count);
             if (pending.count + count <= kMaxPending) {
-                uint8_t* const out = pending.data + 2u * pending.count;
-                for (uint16_t i = 0; i < count; ++i) {
-                    const uint8_t b = bytes[i];
-                    StoreField<uint16_t>(out, 2u * i, b != 0 ? character(driverBlock, b) : uint16_t{0});
-                }
+                StoreCharacters(bytes, count, pending.data + 2u * pending.count, character, driverBlock);
                 pending.count = static_cast<uint16_t>(pending.count + count);
             } else {
                 for (uint16_t i = 0; i < count; ++i)
