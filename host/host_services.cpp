@@ -167,9 +167,12 @@ uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkin
         return c->KeepRecord(subkind, length, count);
     }
     c->outputBytes_ += length;
-    RecordView view;
+    // The view lives in the conversion, so that the sink is called with no
+    // frame of this call left.
+    // The header's subkind and count are the arguments', as checked above.
+    RecordView& view = c->view_;
     view.kind = c->outputRecord_[VWKS_OR_KIND];
-    view.subkind = static_cast<uint8_t>(subkind);
+    view.subkind = c->outputRecord_[VWKS_OR_SUBKIND];
     view.count = count;
     view.length = length;
     view.data = c->Data();

@@ -304,6 +304,7 @@ private:
     RecordStream records_;
     RecordSink sink_;
     RecordViewSink viewSink_;
+    RecordView view_;
     Record sinkRecord_;
     uint64_t outputLimit_ = 0;
     uint64_t outputBytes_ = 0;
