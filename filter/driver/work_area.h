@@ -102,6 +102,40 @@ union CallScratch {
     char shownText[kShownTextSize];
 };
 
+// Translations of short formulas kept for the formula cells after them: a
+// formula copied along a row or down a column has the same data in every
+// cell, and without named ranges its translation differs by origin only in
+// whether its relative addresses stay inside the extent.
+inline constexpr size_t kKeptFormulaCount = 4;
+inline constexpr size_t kKeptFormulaData = 48;     // formula data bytes a kept one may have
+inline constexpr size_t kKeptFormulaStream = 112;  // token stream bytes a kept one may have
+
+struct KeptFormula {
+    uint16_t dataLength;    // 0: nothing kept here
+    uint16_t streamLength;
+    // The context it was translated in, the origin aside.
+    uint16_t firstRow;
+    uint16_t firstCol;
+    uint16_t rowCount;
+    uint16_t colCount;
+    uint16_t formatId;
+    uint8_t decimalChar;
+    uint32_t lastUse;  // the KeptFormulas clock when it was last kept or taken
+    // The origins for which the stream holds: rows rowLow-rowHigh, columns
+    // colLow-colHigh.
+    int32_t rowLow;
+    int32_t rowHigh;
+    int32_t colLow;
+    int32_t colHigh;
+    uint8_t data[kKeptFormulaData];
+    uint8_t stream[kKeptFormulaStream];
+};
+
+struct KeptFormulas {
+    KeptFormula entries[kKeptFormulaCount];
+    uint32_t clock;  // counts the translations kept or taken; a new one replaces the least recent
+};
+
 // The cell being converted: its header as the walk established it, and what
 // its handler gathers for the cell record, which EmitCell writes and clears.
 struct CellInProgress {
@@ -221,6 +255,8 @@ struct WorkArea {
     // CF_TEXT_RESULT, and the ShowValue of the same cell sends it. It is
     // apart from the call scratch because it outlives the call that writes it.
     char formulaText[kFormulaTextSize];
+    // The translations of the last short formulas (TranslateKeeping).
+    KeptFormulas keptFormulas;
 };
 
 // True for a version-2 worksheet: every version-dependent step tests this.

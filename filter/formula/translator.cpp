@@ -85,7 +85,17 @@ struct TranslatorState {
     uint32_t viewPos;
     OpcodeView view;
     uint8_t viewOpcode;
+    // Narrowed by every relative address written.
+    OriginWindow window;
 };
+
+// Keeps in [low, high] the origins for which origin - first + offset lies
+// in [0, count).
+void NarrowWindow(int32_t& low, int32_t& high, int32_t first, int32_t offset, int32_t count) {
+    const int32_t least = first - offset;
+    if (least > low) low = least;
+    if (least + count - 1 < high) high = least + count - 1;
+}
 
 uint16_t LoadWord(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -263,6 +273,7 @@ uint8_t EmitAddress(TranslatorState& st, uint32_t& listPos) {
         const auto offset = static_cast<int8_t>(columnWord & 0xFF);
         column = int32_t{cx.originCol} - cx.firstCol + offset;
         columnOut = static_cast<uint16_t>(offset);
+        NarrowWindow(st.window.colLow, st.window.colHigh, cx.firstCol, offset, cx.colCount);
     } else {
         column = int32_t{columnWord} - cx.firstCol;
         columnOut = static_cast<uint16_t>(column);
@@ -279,6 +290,7 @@ uint8_t EmitAddress(TranslatorState& st, uint32_t& listPos) {
         if ((offset & kRowOffsetSign) != 0) offset -= kRowOffsetRange;
         row = int32_t{cx.originRow} - cx.firstRow + offset;
         rowOut = static_cast<uint16_t>(offset);
+        NarrowWindow(st.window.rowLow, st.window.rowHigh, cx.firstRow, offset, cx.rowCount);
     } else {
         row = int32_t{rowWord} - cx.firstRow;
         rowOut = static_cast<uint16_t>(row);
@@ -700,7 +712,8 @@ uint16_t Translate(TranslatorState& st) {
 }  // namespace
 
 uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
-                          const FormulaContext& context, uint16_t* errorBits) {
+                          const FormulaContext& context, uint16_t* errorBits,
+                          OriginWindow* window) {
     TranslatorState st{};
     st.data = data;
     st.dataLength = dataLength;
@@ -709,8 +722,10 @@ uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
     st.version1 = context.formatId < FORMAT_ID_V2;
     st.lastToken = kNoToken;
     st.viewPos = kNoToken;
+    st.window = {0, UINT16_MAX, 0, UINT16_MAX};
     const uint16_t length = Translate(st);
     if (errorBits != nullptr) *errorBits = st.errorFlags;
+    if (window != nullptr) *window = st.window;
     return length;
 }
 

@@ -32,6 +32,17 @@ inline constexpr uint32_t kFinalStreamLimit = 1022;
 // The data buffer takes the final stream and the byte 0 after it.
 inline constexpr size_t kFormulaDataCapacity = kFinalStreamLimit + 1;
 
+// The origins for which a translation holds as it is: the formula's
+// relative addresses all stay inside the extent for an origin row from
+// rowLow to rowHigh and an origin column from colLow to colHigh. Without
+// named ranges the origin has no other part in the translation.
+struct OriginWindow {
+    int32_t rowLow;
+    int32_t rowHigh;
+    int32_t colLow;
+    int32_t colHigh;
+};
+
 // Translates the formula data held in the first dataLength bytes of data
 // (which holds at least kFormulaDataCapacity bytes) through the intermediate
 // buffer scratch (at least kIntermediateLimit bytes). Every read stays within
@@ -39,9 +50,11 @@ inline constexpr size_t kFormulaDataCapacity = kFinalStreamLimit + 1;
 // then stands at the start of data followed by a byte 0; returns 0 when the
 // formula is not translated, and data then holds nothing the caller may use.
 // Named ranges are looked up in the table the host holds in the DriverBlock.
-// When errorBits is given it receives the XL_ bits that ended the translation.
+// When errorBits is given it receives the XL_ bits that ended the translation,
+// and when window is given the origins for which a successful one holds.
 uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
-                          const FormulaContext& context, uint16_t* errorBits = nullptr);
+                          const FormulaContext& context, uint16_t* errorBits = nullptr,
+                          OriginWindow* window = nullptr);
 
 // Nesting depth of patterned calls inside the arguments of patterned calls
 // that the second pass accepts; deeper formulas are not translated.

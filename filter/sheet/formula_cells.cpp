@@ -6,6 +6,7 @@
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
 #include "formula/formula_tables.h"
+#include "formula/kept_translations.h"
 #include "formula/translator.h"
 #include "settings/label_text.h"
 #include "settings/named_ranges.h"
@@ -111,7 +112,7 @@ void ConvertFormulaCell(WorkArea& wa) {
             m = wa.reader.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.reader.recRemaining)
                                                      : kFormulaDataLimit;
         ReadBytes(wa, wa.formulaBuffer, m);
-        wa.cell.valueBlockLength = TranslateFormula(wa.formulaBuffer, m,
+        wa.cell.valueBlockLength = TranslateKeeping(wa.keptFormulas, wa.formulaBuffer, m,
                                                     wa.scratch.formulaWork, context);
         if (wa.cell.valueBlockLength != 0 && (wa.cell.formatWord & kClassMask) == kTextClass) {
             // A text-format cell shows its formula as text and carries none.

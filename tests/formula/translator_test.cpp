@@ -2,12 +2,14 @@
 // the named-range table and the compare and length services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/host_interface.h"
 #include "formula/formula_tables.h"
+#include "formula/kept_translations.h"
 #include "formula/translator.h"
 #include "document/formula_text.h"
 #include "settings/named_ranges.h"
@@ -411,6 +413,107 @@ TEST(TranslatorNamedRanges, ReferenceCoveredByANamedRangeIsWrittenByName) {
     // The active range (entry 0) is not searched: the whole extent stays a range.
     r = Translate(V1Data({2, 3}, {}, Cat({Corner(0, 0), Corner(19, 99)})));
     EXPECT_EQ(Hex(r.stream), Hex({63, 0, 0, 0, 0, 99, 0, 19, 0}));
+}
+
+// ---- translations kept for the formulas that follow ----------------------------------
+
+// TranslateKeeping through one set of kept translations: the length and the
+// stream, and whether the intermediate buffer stayed untouched (the stream
+// was taken from a kept translation).
+struct KeptResult {
+    uint16_t length = 0;
+    Bytes stream;  // with its ending 0
+    bool taken = false;
+};
+
+KeptResult TranslateKept(KeptFormulas& kept, const Bytes& data, FormulaContext context) {
+    const NamedRangeTable names = PublishedNamedRanges();
+    context.namedRanges = names.entries;
+    context.namedRangeCount = names.count;
+    std::vector<uint8_t> buffer(kFormulaBufferSize, 0);
+    std::copy(data.begin(), data.end(), buffer.begin());
+    std::vector<uint8_t> scratch(kFormulaWorkSize, 0xA5);
+    KeptResult r;
+    r.length = TranslateKeeping(kept, buffer.data(), static_cast<uint16_t>(data.size()),
+                                scratch.data(), context);
+    if (r.length != 0) r.stream.assign(buffer.begin(), buffer.begin() + r.length + 1);
+    r.taken = std::all_of(scratch.begin(), scratch.end(), [](uint8_t b) { return b == 0xA5; });
+    return r;
+}
+
+// A formula met again at another origin gives what its own translation
+// gives, whether its stream is taken or it is translated anew: relative
+// addresses that leave the extent there still fail, and a changed extent,
+// format id or decimal character is translated again.
+TEST_F(TranslatorTest, KeptTranslationsGiveWhatTranslationGives) {
+    const Bytes leftCell = V1Data({1, 3}, Corner(0x80FF, 0x8000));             // the cell to the left
+    // The sum of the three cells below.
+    const Bytes rangeBelow =
+        V1Data({2, 0x51, 1, 3}, {}, Cat({Corner(0x8000, 0x8001), Corner(0x8000, 0x8003)}));
+    const Bytes scaled = V1Data({1, 5, 12, 0, 11, 3}, Corner(1, 7));          // an absolute cell times 12
+    const Bytes fraction = V1Data({0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F, 3});      // 0.5
+    FormulaContext other = Context();
+    other.rowCount = 50;
+    FormulaContext version2 = Context(FORMAT_ID_V2);
+    FormulaContext comma = Context();
+    comma.decimalChar = ',';
+    struct Case {
+        const char* name;
+        const Bytes* data;
+        uint16_t row, col;  // the origin
+        const FormulaContext* base;
+        bool taken;
+    } cases[] = {
+        {"left cell, first", &leftCell, 2, 1, nullptr, false},
+        {"left cell, further down", &leftCell, 40, 1, nullptr, true},
+        {"left cell, last column", &leftCell, 99, 19, nullptr, true},
+        {"left cell, first column: outside", &leftCell, 5, 0, nullptr, false},
+        {"range below, first", &rangeBelow, 0, 0, nullptr, false},
+        {"range below, row 96", &rangeBelow, 96, 4, nullptr, true},
+        {"range below, row 97: outside", &rangeBelow, 97, 4, nullptr, false},
+        {"range below, fewer rows", &rangeBelow, 30, 4, &other, false},
+        {"range below, fewer rows: outside", &rangeBelow, 47, 4, &other, false},
+        {"scaled, first", &scaled, 2, 1, nullptr, false},
+        {"scaled, anywhere", &scaled, 80, 12, nullptr, true},
+        {"fraction", &fraction, 2, 1, nullptr, false},
+        {"fraction, comma", &fraction, 2, 1, &comma, false},
+        {"fraction, version 2", &fraction, 2, 1, &version2, false},
+        {"fraction, again", &fraction, 3, 3, nullptr, true},
+        {"left cell, pushed out by the four since", &leftCell, 60, 2, nullptr, false},
+    };
+    KeptFormulas kept{};
+    for (const Case& c : cases) {
+        FormulaContext context = c.base != nullptr ? *c.base : Context();
+        context.originRow = c.row;
+        context.originCol = c.col;
+        const Result fresh = Translate(*c.data, context);
+        const KeptResult r = TranslateKept(kept, *c.data, context);
+        EXPECT_EQ(r.length, fresh.length) << c.name;
+        Bytes expected = fresh.stream;
+        if (fresh.length != 0) expected.push_back(0);
+        EXPECT_EQ(Hex(r.stream), Hex(expected)) << c.name;
+        EXPECT_EQ(r.taken, c.taken) << c.name;
+    }
+}
+
+// Whether a reference is written by name depends on the origin, so with
+// named ranges every formula is translated.
+TEST(TranslatorNamedRanges, NamedRangesAreMatchedAtEveryOrigin) {
+    auto filter = OpenSheet({{"TOTAL", {1, 1}, {1, 1}}});
+    const Bytes above = V1Data({1, 3}, Corner(0x8000, 0x9FFF));  // the cell above
+    KeptFormulas kept{};
+    for (uint16_t row : {uint16_t{2}, uint16_t{2}, uint16_t{3}}) {
+        FormulaContext context = Context();
+        context.originRow = row;
+        const Result fresh = Translate(above, context);
+        const KeptResult r = TranslateKept(kept, above, context);
+        ASSERT_NE(fresh.length, 0) << "row " << row;
+        Bytes expected = fresh.stream;
+        expected.push_back(0);
+        EXPECT_EQ(Hex(r.stream), Hex(expected)) << "row " << row;
+        EXPECT_FALSE(r.taken) << "row " << row;
+        EXPECT_EQ(r.stream.at(0) == TK_NAMED_RANGE, row == 2) << "row " << row;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Translations kept for the formula cells that follow: a formula copied
+// along a row or down a column is translated once.
+#pragma once
+
+#include <cstdint>
+
+#include "driver/work_area.h"
+#include "formula/translator.h"
+
+namespace vwks {
+
+// Translates as TranslateFormula does, with the same result in data and the
+// same length: a formula whose data, extent, format id and decimal character
+// match a kept one, and whose origin lies in the kept one's window, takes
+// the kept stream; any other is translated and, when it succeeds and is
+// short, kept. With named ranges in the context nothing is kept or taken,
+// since a named range's match depends on the origin. scratch is written only
+// when the formula is translated.
+uint16_t TranslateKeeping(KeptFormulas& kept, uint8_t* data, uint16_t dataLength,
+                          uint8_t* scratch, const FormulaContext& context);
+
+}  // namespace vwks
