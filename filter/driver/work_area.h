@@ -83,6 +83,7 @@ struct RowPlanEntry {
 };
 
 inline constexpr int kMaxColumns = 64;
+inline constexpr uint32_t kCellLookCount = 16;
 inline constexpr size_t kFormulaBufferSize = 1024;
 inline constexpr size_t kFormulaTextSize = 1024;
 inline constexpr size_t kFormulaWorkSize = 1024;
@@ -145,6 +146,16 @@ struct CellInProgress {
     uint16_t cellFlags;         // CF_* bits
     uint16_t valueBlockLength;  // bytes of formulaBuffer that form the cell's value block
     double numberValue;         // the value, as read and then as shown
+};
+
+// The edge and shading fields of a cell record, kept for the cells after it
+// with the same key: the same attributes at the same kind of place.
+struct CellLook {
+    uint32_t key;        // what they were made from (table_output.cpp); 0 = nothing yet
+    uint16_t edges[4];   // line codes of the left, right, top and bottom edges
+    uint8_t flags;       // the record's edge and shading flags
+    uint8_t lineStyles;  // the bits of lineStylesSent its edges need
+    uint8_t shading[4];  // the shading colour and its share, when the flags have shading
 };
 
 // The output position: the row, column and page of the next cell record.
@@ -242,6 +253,7 @@ struct WorkArea {
     uint8_t columnSpans[kMaxColumns];
     RowPlanEntry rowPlan[kMaxColumns];  // the row being written, by extent column
     uint16_t currentColour;
+    CellLook cellLooks[kCellLookCount];  // by a hash of their keys
 
     // ---- cell values ---------------------------------------------------------
     CellInProgress cell;

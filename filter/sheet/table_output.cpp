@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "display/number_format.h"
 #include "driver/double_byte.h"
@@ -184,6 +183,73 @@ constexpr uint8_t OwnEdgeFlag(uint16_t edge, uint8_t flag) {
     return (edge & kEdgeOwn) != 0 ? flag : 0;
 }
 
+// The key of a CellLook: the attributes' edge codes and shading, the
+// extent's edges the cell stands on, grid lines and the version.
+constexpr uint32_t kLookAttributes = 0x0000FFFF;
+constexpr uint32_t kLookFirstRow = 1u << 16;
+constexpr uint32_t kLookFirstColumn = 1u << 17;
+constexpr uint32_t kLookLastRow = 1u << 18;
+constexpr uint32_t kLookLastColumn = 1u << 19;
+constexpr uint32_t kLookGrid = 1u << 20;
+constexpr uint32_t kLookVersion2 = 1u << 21;
+constexpr uint32_t kLookKnown = 1u << 31;
+static_assert((CELL_SHADING | 0xFF) == kLookAttributes);
+
+// Where a look with key is kept: the cells of a sheet use a handful of
+// attributes, which the low bits of the edge codes and shading tell apart.
+inline uint32_t CellLookSlot(uint32_t key) {
+    return (key ^ key >> 6 ^ key >> 11 ^ key >> 16) % kCellLookCount;
+}
+
+// Makes the edge and shading fields for key. Each edge takes the cell's own
+// code, else the border rule on the extent's edge, else the grid rule (the
+// left edge too: the cell begins at its column); version 1 has no bottom or
+// right codes. A line style goes to the host before its first cell.
+void MakeCellLook(WorkArea& wa, CellLook& look, uint32_t key) {
+    const uint32_t grid = (key & kLookGrid) != 0 ? kEdgeGrid : 0;
+    const uint32_t ownCodes = (key & kLookVersion2) != 0 ? 0xFF : 0x0F;
+    const uint16_t top =
+        kEdgeChoice[(key & 0x03) | ((key & kLookFirstRow) != 0 ? kEdgeBorder : 0) | grid];
+    const uint16_t left =
+        kEdgeChoice[((key >> 2) & 0x03) | ((key & kLookFirstColumn) != 0 ? kEdgeBorder : 0) | grid];
+    const uint16_t bottom = kEdgeChoice[((key & ownCodes) >> 4 & 0x03) |
+                                        ((key & kLookLastRow) != 0 ? kEdgeBorder : 0)];
+    const uint16_t right = kEdgeChoice[((key & ownCodes) >> 6) |
+                                       ((key & kLookLastColumn) != 0 ? kEdgeBorder : 0)];
+    const uint16_t topStyle = top & kEdgeStyleMask;
+    const uint16_t leftStyle = left & kEdgeStyleMask;
+    const uint16_t bottomStyle = bottom & kEdgeStyleMask;
+    const uint16_t rightStyle = right & kEdgeStyleMask;
+
+    // Each definition goes out on the zero data buffer, before the cell
+    // record is built. Once a style is defined its code is its index.
+    const uint32_t wanted = (top | left | bottom | right) >> kEdgeStyleBitShift;
+    if ((wanted & ~uint32_t{wa.lineStylesSent}) != 0) {
+        UseLineStyle(wa, topStyle);
+        UseLineStyle(wa, leftStyle);
+        UseLineStyle(wa, bottomStyle);
+        UseLineStyle(wa, rightStyle);
+    }
+
+    look.key = key;
+    look.lineStyles = static_cast<uint8_t>(wanted);
+    look.edges[0] = leftStyle;
+    look.edges[1] = rightStyle;
+    look.edges[2] = topStyle;
+    look.edges[3] = bottomStyle;
+    look.flags = static_cast<uint8_t>(
+        kCellFlagAlways | OwnEdgeFlag(top, kCellFlagTop) | OwnEdgeFlag(left, kCellFlagLeft) |
+        OwnEdgeFlag(bottom, kCellFlagBottom) | OwnEdgeFlag(right, kCellFlagRight));
+    std::memset(look.shading, 0, sizeof look.shading);
+    const uint32_t shading = (key & CELL_SHADING) >> CELL_SHADING_SHIFT;
+    const uint32_t shadingColour = shading >> 2;
+    if (shading > 2 && shadingColour < kPaletteSize) {
+        look.flags |= kCellFlagShading;
+        std::memcpy(look.shading, PaletteColour(shadingColour), 3);
+        look.shading[3] = kShadingShare;
+    }
+}
+
 void BuildNumberBlock(WorkArea& wa, uint8_t* data) {
     // The text goes straight to its place in the record, ended by its 0.
     char* text = reinterpret_cast<char*>(data + kCellValueBlockAt + 11);
@@ -298,44 +364,31 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     }
     const uint8_t span = wa.columnSpans[slot];
 
-    // Version 1 has no bottom or right edge codes. The left edge takes the
-    // grid rule: this column begins a cell (its span is not 0).
+    // The edges and shading depend on the attributes and on where the cell
+    // stands against the extent's edges; a sheet's cells use only a few of
+    // these, each made once and kept while its line styles stay defined.
     const uint32_t attributes = PositionAttributes(wa, slot);
     const bool version2 = IsVersion2(wa);
-    const uint32_t ownCodes = version2 ? 0xFF : 0x0F;
-    const uint32_t grid = wa.gridLines != 0 ? kEdgeGrid : 0;
-    const uint16_t top =
-        kEdgeChoice[(attributes & 0x03) | (wa.out.row == wa.firstRow ? kEdgeBorder : 0) | grid];
-    const uint16_t left = kEdgeChoice[((attributes >> 2) & 0x03) |
-                                      (wa.out.column == wa.firstCol ? kEdgeBorder : 0) | grid];
-    const uint16_t bottom = kEdgeChoice[((attributes & ownCodes) >> 4 & 0x03) |
-                                        (wa.out.row == wa.lastRow ? kEdgeBorder : 0)];
-    const uint16_t right = kEdgeChoice[((attributes & ownCodes) >> 6) |
-                                       (wa.out.column == wa.lastCol ? kEdgeBorder : 0)];
-    const uint16_t topStyle = top & kEdgeStyleMask;
-    const uint16_t leftStyle = left & kEdgeStyleMask;
-    const uint16_t bottomStyle = bottom & kEdgeStyleMask;
-    const uint16_t rightStyle = right & kEdgeStyleMask;
-
-    // Definitions go out first, each on the zero data buffer; the cell
-    // record is built after them. Once a style is defined its code is its
-    // index.
-    const uint32_t wanted = (top | left | bottom | right) >> kEdgeStyleBitShift;
-    if ((wanted & ~uint32_t{wa.lineStylesSent}) != 0) {
-        UseLineStyle(wa, topStyle);
-        UseLineStyle(wa, leftStyle);
-        UseLineStyle(wa, bottomStyle);
-        UseLineStyle(wa, rightStyle);
-    }
+    const uint32_t key = kLookKnown | (attributes & kLookAttributes) |
+                         (wa.out.row == wa.firstRow ? kLookFirstRow : 0) |
+                         (wa.out.column == wa.firstCol ? kLookFirstColumn : 0) |
+                         (wa.out.row == wa.lastRow ? kLookLastRow : 0) |
+                         (wa.out.column == wa.lastCol ? kLookLastColumn : 0) |
+                         (wa.gridLines != 0 ? kLookGrid : 0) | (version2 ? kLookVersion2 : 0);
+    CellLook& look = wa.cellLooks[CellLookSlot(key)];
+    if (look.key != key || (look.lineStyles & ~wa.lineStylesSent) != 0)
+        MakeCellLook(wa, look, key);
 
     uint8_t* data = OutputData();
-    StoreField<uint16_t>(data, kCellLeftEdgeAt, leftStyle);
-    StoreField<uint16_t>(data, kCellRightEdgeAt, rightStyle);
-    StoreField<uint16_t>(data, kCellTopEdgeAt, topStyle);
-    StoreField<uint16_t>(data, kCellBottomEdgeAt, bottomStyle);
-    uint8_t flags = static_cast<uint8_t>(
-        kCellFlagAlways | OwnEdgeFlag(top, kCellFlagTop) | OwnEdgeFlag(left, kCellFlagLeft) |
-        OwnEdgeFlag(bottom, kCellFlagBottom) | OwnEdgeFlag(right, kCellFlagRight));
+    StoreField<uint16_t>(data, kCellLeftEdgeAt, look.edges[0]);
+    StoreField<uint16_t>(data, kCellRightEdgeAt, look.edges[1]);
+    StoreField<uint16_t>(data, kCellTopEdgeAt, look.edges[2]);
+    StoreField<uint16_t>(data, kCellBottomEdgeAt, look.edges[3]);
+    uint8_t flags = look.flags;
+    if ((flags & kCellFlagShading) != 0) {
+        std::memcpy(data + kCellShadingAt, look.shading, sizeof look.shading);
+        std::memcpy(data + kCellShadingAgainAt, look.shading, sizeof look.shading);
+    }
 
     // Offsets 0 to 7 in one store: kind, column, span, a 1, two zero bytes,
     // the alignment and a zero byte.
@@ -363,17 +416,6 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     }
     StoreField<uint16_t>(data, kCellBlockLengthAt, wa.cell.valueBlockLength);
     StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
-
-    const uint32_t shading = (attributes & CELL_SHADING) >> CELL_SHADING_SHIFT;
-    const uint32_t shadingColour = shading >> 2;
-    if (shading > 2 && shadingColour < kPaletteSize) {
-        flags |= kCellFlagShading;
-        const uint8_t* rgb = PaletteColour(shadingColour);
-        for (size_t at : {kCellShadingAt, kCellShadingAgainAt}) {
-            std::memcpy(data + at, rgb, 3);
-            data[at + 3] = kShadingShare;
-        }
-    }
     data[kCellFlagsAt] = flags;
 
     wa.out.column = static_cast<uint16_t>(wa.out.column + span);

@@ -388,6 +388,39 @@ TEST(Cells, EveryCellRecordLeavesTheWholeBufferZero) {
     EXPECT_TRUE(filter.Host().Violations().empty());
 }
 
+TEST(Cells, ALineStyleNotSentIsDefinedBeforeEveryCellThatNeedsIt) {
+    // The same look twice, the second time after the conversion forgot that
+    // its line style went out: the definition goes out again before it.
+    Worksheet ws(2);
+    ws.Bof().ActiveRange({0, 0, 0}, {0, 1, 0}).Style(DefaultStyle()).PageBegin(0).PageEnd().Eof();
+    OpenedFilter filter(ws);
+    ASSERT_EQ(filter.OpenStatus(), 0);
+    WorkArea& wa = filter.Wa();
+    wa.fontTable = nullptr;
+    wa.firstRow = 0;
+    wa.lastRow = 2;
+    wa.lastCol = wa.firstCol = 0;
+    wa.colCount = 1;
+    wa.rowCount = 3;
+    wa.currentStyle = StyleEntry{};
+    wa.currentStyle.edgeLines = 0x03;  // top code 3: the heavy line
+    const host::RecordStream& records = filter.Host().Records();
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2) wa.lineStylesSent = 0;
+        const size_t before = records.size();
+        wa.out.row = 1;
+        wa.out.column = 0;
+        wa.columnSpans[0] = 1;
+        EmitCell(wa, ALIGN_LEFT);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(U16(records.back().data, 1070), 4) << pass;
+        bool defined = false;
+        for (size_t i = before; i + 1 < records.size(); ++i)
+            defined = defined || (records[i].kind == 0xFD && U16(records[i].data, 0) == 4);
+        EXPECT_EQ(defined, pass != 1) << pass << "\n" << Describe(records);
+    }
+}
+
 TEST(Cells, Version2SheetWithoutStyles) {
     Worksheet ws(2);
     ws.Bof().ActiveRange({0, 0, 0}, {1, 1, 0}).PageBegin(0);
