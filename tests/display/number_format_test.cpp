@@ -145,6 +145,32 @@ TEST(FormatNumber, ShowsThirtyTwoBitIntegersAsTheirDigitsInWideGeneralMode) {
     EXPECT_EQ(Format(kGeneral21, kPoint, 2147483647.0, 6), "21474");  // cut to the capacity
 }
 
+TEST(FormatNumber, LaysOutTextsOfEveryLengthAroundWholeWords) {
+    // The digit stage writes whole words of eight characters and then the
+    // rest: texts ending just before, on and after a word's end; a digit
+    // field of 24 characters (the most written from words) and of 25.
+    const Case cases[] = {
+        {kGeneral21, kPoint, 1.5, "1.5"},
+        {kGeneral21, kPoint, 1234567.5, "1234567.5"},
+        {kGeneral21, kPoint, 0.1234567, "0.1234567"},
+        {kGeneral21, kPoint, 12345678.25, "12345678.25"},
+        {kGeneral21, kPoint, 123456789.125, "123456789.125"},
+        {kGeneral21, kPoint, -0.000123456789, "-0.000123456789"},
+        {kGeneral21, kPoint, 1234567890123.5, "1234567890123"},
+        {0, kPoint, 1.25e-11, "0.0000000000125"},
+        {0, kPoint, 1.5e-12, "0.0000000000015"},
+        {0, kPoint, 1.5e-13, "0.00000000000015"},
+        {Cell(0x8202, 12), kPoint, 12345678901.5, "12345678901.50"},
+        {Cell(0x8652, 12), kPoint, 1234567890123.0, "1,234,567,890,123.00"},
+        {Cell(0x000F, 12), kPoint, 1.5, "1.5              "},
+        {Cell(0x400F, 12), kPoint, 123.0, "1.230000000000000e+02"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Format(c.flags, c.separators, c.value), c.text)
+            << "flags 0x" << std::hex << c.flags << " value " << c.value;
+    }
+}
+
 TEST(FormatNumber, ShowsLargeNumbersWithTheirOwnDigits) {
     for (const Case& c : kLargeNumberCases) {
         EXPECT_EQ(Format(c.flags, c.separators, c.value), c.text)
