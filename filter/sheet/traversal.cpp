@@ -98,6 +98,12 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
             cursor.placeKnown = wa.reader.recordReadFailed == 0 && CellHeaderReadFirst(wa.reader.recType) ? 1 : 0;
             cursor.format = format;
             cursor.page = static_cast<uint8_t>(wa.reader.cellPage);
+            // A version-1 sheet's pre-scan has passed over every record of
+            // the file, and a cut one has ended it on its failure: the walk
+            // need not move past the cell's body, since the cell's
+            // conversion goes to its record directly and nothing reads on
+            // from here.
+            if (!IsVersion2(wa)) return attributeRun;
         } else {
             cursor = ColumnCursor{};
         }

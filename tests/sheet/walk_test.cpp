@@ -323,6 +323,45 @@ TEST(Failures, ReadFailuresAreReturned) {
     }
 }
 
+// A cell whose body the file cuts short, met by the walk after another cell
+// of its column: the conversion ends on the move past the record's end
+// (the version-1 pre-scan's, or the walk's on version 2, where the page's
+// cursor build stops at the attribute record), and the cell shows 0.
+TEST(Failures, ACellCutInsideItsBodyEndsOnTheMovePastItsEnd) {
+    struct Case {
+        const char* name;
+        int version;
+        bool integer;  // the cut cell is an integer, else a number
+        size_t cut;    // bytes cut off the end of the file
+    };
+    const Case cases[] = {
+        {"version-1 number, inside its value", 1, false, 3},
+        {"version-1 integer, inside its value", 1, true, 1},
+        {"version-2 number, inside its style word", 2, false, 9},
+        {"version-2 number, before its style word", 2, false, 10},
+    };
+    for (const Case& c : cases) {
+        Worksheet ws(c.version);
+        ws.Bof().ActiveRange({0, 0, 0}, {0, 1, 0});
+        if (c.version == 2) ws.Style(DefaultStyle()).PageBegin(0);
+        ws.Integer({0, 0, 0}, 1, kGeneral);
+        if (c.version == 2) ws.CellAttributes({0, 0, 0}, 0);
+        if (c.integer) {
+            ws.Integer({0, 1, 0}, 2, kGeneral);
+        } else {
+            ws.Number({0, 1, 0}, 2.5, kGeneral);
+        }
+        ws.Truncate(c.cut);
+        RunResult r = ConvertBounded(ws);
+        EXPECT_EQ(r.openStatus, 0) << c.name;
+        EXPECT_EQ(r.runStatus, host::HOST_SEEK_OUTSIDE) << c.name;
+        StreamView view = ViewOf(r.records);
+        ASSERT_EQ(view.tables.size(), 1u) << c.name;
+        EXPECT_EQ(view.tables[0].At(0, 0).text, "1") << c.name;
+        EXPECT_EQ(view.tables[0].At(1, 0).text, "0") << c.name;
+    }
+}
+
 TEST(Failures, RecordsCutByTheEndOfTheFileEndEveryLoop) {
     // A record whose body the file does not hold: its reads fail without
     // moving on, and the skip back lands on its header again.
