@@ -16,7 +16,7 @@ uint16_t UseLineStyle(WorkArea& wa, uint16_t index);
 // lineStylesSent, set once its definition went out. 0 for no line.
 inline constexpr uint16_t kLineStyleLast = 4;
 inline constexpr uint8_t LineStyleBit(uint16_t index) {
-    return index >= 1 && index <= kLineStyleLast ? static_cast<uint8_t>(1u << (index - 1)) : 0;
+    return index >= 1 && index <= kLineStyleLast ? static_cast<uint8_t>(1u << (index - 1)) : uint8_t{0};
 }
 
 }  // namespace vwks
