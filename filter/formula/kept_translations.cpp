@@ -6,9 +6,12 @@ namespace vwks {
 
 namespace {
 
+// dataLength is at most kKeptFormulaData; an entry's stream is taken only
+// within its field, whatever the block held.
 bool Matches(const KeptFormula& entry, const uint8_t* data, uint16_t dataLength,
              const FormulaContext& cx) {
-    return entry.dataLength == dataLength && entry.firstRow == cx.firstRow &&
+    return entry.dataLength == dataLength && entry.streamLength != 0 &&
+           entry.streamLength <= kKeptFormulaStream && entry.firstRow == cx.firstRow &&
            entry.firstCol == cx.firstCol && entry.rowCount == cx.rowCount &&
            entry.colCount == cx.colCount && entry.formatId == cx.formatId &&
            entry.decimalChar == cx.decimalChar && entry.rowLow <= cx.originRow &&
