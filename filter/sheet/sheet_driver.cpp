@@ -68,21 +68,42 @@ bool StartsCellRun(uint16_t opcode) {
            opcode == REC_FORMULA;
 }
 
+// The pre-scan passes over a cell record by moving past its body, so a
+// record that the file cuts inside its cell header ends the pre-scan on that
+// move, not on the failed read of the cell header: the read's failure is
+// kept only when the move succeeds.
+void PassOverAsThePreScan(WorkArea& wa, uint16_t keptBefore, uint32_t bodyEnd) {
+    const uint16_t failure = wa.reader.status;
+    wa.reader.readFailure = keptBefore;
+    if (!SeekPosition(wa, bodyEnd)) return;
+    KeepFailure(wa, failure);
+    wa.reader.status = failure;
+}
+
 // The run of cell records from the header just read: each column of the
 // extent gets the position of its first cell record in the run. The header
-// of the record that ended the run is left read. Returns true when an
-// attribute record followed a formula of the run, which the run passes over.
-bool TakeRunCursors(WorkArea& wa) {
+// of the record that ended the run is left read. inScan: the run is read by
+// the pre-scan, which has not passed over its records before. Returns true
+// when an attribute record followed a formula of the run, which the run
+// passes over.
+bool TakeRunCursors(WorkArea& wa, bool inScan) {
     // Columns without a cell on this page must not keep another page's cursor.
     std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
     bool attributesPassed = false;
     int32_t last = -1;
     while (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
+        uint32_t bodyAt = 0;
+        if (inScan && !TellPosition(wa, bodyAt)) break;
+        const uint32_t bodyEnd = bodyAt + static_cast<uint32_t>(wa.reader.recRemaining);
+        const uint16_t keptBefore = wa.reader.readFailure;
         uint8_t format = 0;
         const uint16_t inside = ReadCellHeader(wa, format);
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
-        if (wa.reader.status != 0) break;
+        if (wa.reader.status != 0) {
+            if (inScan) PassOverAsThePreScan(wa, keptBefore, bodyEnd);
+            break;
+        }
         if (ColumnCursor* cursor = TakeRunCursor(wa, wa.cellCursors, inside, last)) {
             // What the conversion of the cell would read again: the body
             // length (offset and remainder move together, so the step back
@@ -125,7 +146,7 @@ RunInScan BuildCursorsInScan(WorkArea& wa) {
     // An attribute record that the run passed over after a formula is one
     // the pre-scan must read: the pre-scan then reads the run's records
     // again, from its start, as any others.
-    if (!TakeRunCursors(wa)) return RunInScan::Built;
+    if (!TakeRunCursors(wa, true)) return RunInScan::Built;
     if (wa.reader.status == 0) SeekPosition(wa, wa.reader.recPosition);
     return RunInScan::ReadAgain;
 }
@@ -162,7 +183,7 @@ bool PreScanPage(WorkArea& wa) {
 // of its first cell record in the page's run of cell records.
 void BuildCellCursors(WorkArea& wa) {
     ReadRecordHeader(wa);
-    TakeRunCursors(wa);
+    TakeRunCursors(wa, false);
     SkipBytes(wa, -wa.reader.recOffset);
 }
 

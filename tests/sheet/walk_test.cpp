@@ -362,6 +362,34 @@ TEST(Failures, ACellCutInsideItsBodyEndsOnTheMovePastItsEnd) {
     }
 }
 
+// A version-1 file cut inside the cell header of a cell in the run of cells:
+// the pre-scan passes over the record by moving past its body, and the
+// conversion ends on that move, whatever the cut leaves of the cell header;
+// the cells before it are converted.
+TEST(Failures, Version1CutInsideACellHeaderEndsOnTheMovePastTheBody) {
+    for (const bool number : {false, true}) {
+        for (size_t left = 0; left < 5; ++left) {
+            Worksheet ws(1);
+            ws.Bof().ActiveRange({0, 0}, {1, 1});
+            ws.Integer({0, 0}, 1, kGeneral).Integer({1, 0}, 2, kGeneral);
+            const size_t cellAt = ws.Offset();
+            if (number) {
+                ws.Number({1, 1}, 2.5, kGeneral);
+            } else {
+                ws.Integer({1, 1}, 3, kGeneral);
+            }
+            ws.Truncate(ws.Offset() - cellAt - 4 - left);
+            RunResult r = ConvertBounded(ws);
+            EXPECT_EQ(r.openStatus, 0) << left;
+            EXPECT_EQ(r.runStatus, host::HOST_SEEK_OUTSIDE) << number << " " << left;
+            StreamView view = ViewOf(r.records);
+            ASSERT_EQ(view.tables.size(), 1u) << left;
+            EXPECT_EQ(view.tables[0].At(0, 0).text, "1") << left;
+            EXPECT_EQ(view.tables[0].At(0, 1).text, "2") << left;
+        }
+    }
+}
+
 TEST(Failures, RecordsCutByTheEndOfTheFileEndEveryLoop) {
     // A record whose body the file does not hold: its reads fail without
     // moving on, and the skip back lands on its header again.
