@@ -80,6 +80,27 @@ void PassOverAsThePreScan(WorkArea& wa, uint16_t keptBefore, uint32_t bodyEnd) {
     wa.reader.status = failure;
 }
 
+// A cell header of the run. On version 1 the format byte, the column, the
+// page and the row's low byte come in one read, and the row's high byte only
+// where the record can take its column's cursor (a column past the last one
+// taken): no other record needs its row. Returns, as ReadCellHeader does,
+// whether the cell lies in the extent; 0 where the row was not read.
+uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
+    if (IsVersion2(wa)) return ReadCellHeader(wa, format);
+    const uint32_t first = ReadDword(wa);
+    if (wa.reader.status != 0) return 0;
+    format = static_cast<uint8_t>(first);
+    const uint16_t column = static_cast<uint8_t>(first >> 8);
+    wa.reader.cellCol = column;
+    wa.reader.cellPage = static_cast<uint8_t>(first >> 16);
+    if (last != -1 && column <= last) return 0;
+    const uint16_t row = static_cast<uint16_t>(first >> 24 | uint32_t{ReadByte(wa)} << 8);
+    wa.reader.cellRow = row;
+    return (wa.firstRow <= row && row <= wa.lastRow && wa.firstCol <= column && column <= wa.lastCol)
+               ? 1
+               : 0;
+}
+
 // The run of cell records from the header just read: each column of the
 // extent gets the position of its first cell record in the run. The header
 // of the record that ended the run is left read. inScan: the run is read by
@@ -97,7 +118,7 @@ bool TakeRunCursors(WorkArea& wa, bool inScan) {
         const uint32_t bodyEnd = bodyAt + static_cast<uint32_t>(wa.reader.recRemaining);
         const uint16_t keptBefore = wa.reader.readFailure;
         uint8_t format = 0;
-        const uint16_t inside = ReadCellHeader(wa, format);
+        const uint16_t inside = ReadRunCellHeader(wa, format, last);
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
         if (wa.reader.status != 0) {
