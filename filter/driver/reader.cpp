@@ -152,13 +152,8 @@ bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
 
 }  // namespace
 
-// The host is asked only where the filter does not know the position.
-bool TellPosition(WorkArea& wa, uint32_t& position) {
+bool AskPosition(WorkArea& wa, uint32_t& position) {
     if (RefuseLostPosition(wa)) return false;
-    if (wa.reader.positionKnown != 0) {
-        position = wa.reader.positionBase + static_cast<uint32_t>(wa.reader.recOffset);
-        return true;
-    }
     uint32_t told = 0;
     const uint16_t result = gBindings.getPosition(gBindings.fileHandle, &told, 1);
     if (result != 0) {

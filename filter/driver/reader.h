@@ -41,10 +41,20 @@ void EndRecordHere(WorkArea& wa);
 void UnreadRecordHeader(WorkArea& wa);
 // Copies a failed read's status into readFailure unless a failure is kept.
 void NoteReadFailure(WorkArea& wa);
-// The host's file position, through its get-position service. False when the
-// service fails: the failure is kept as a failed read, status holds it, and
-// position is left as it was.
-bool TellPosition(WorkArea& wa, uint32_t& position);
+// The host's file position, through its get-position service (TellPosition
+// asks it only where the reader does not know the position). False when the
+// service fails, or the position is lost: the failure is kept as a failed
+// read, status holds it, and position is left as it was.
+bool AskPosition(WorkArea& wa, uint32_t& position);
+// The host's file position. The reader keeps it through every read, skip and
+// move that succeeded since a set-position or get-position succeeded; a
+// failed one leaves it unknown (and a lost position leaves it unknown until
+// a set-position succeeds), and the host is asked.
+inline bool TellPosition(WorkArea& wa, uint32_t& position) {
+    if (wa.reader.positionKnown == 0) return AskPosition(wa, position);
+    position = wa.reader.positionBase + static_cast<uint32_t>(wa.reader.recOffset);
+    return true;
+}
 // Moves the file to position through the host's set-position service. False
 // when the service fails, with the failure kept as for TellPosition. A
 // failed position or skip service leaves the file unread (every read fails
