@@ -9,11 +9,12 @@
 // same host services: the records are read header by header (one 4-byte read
 // each, as the filter reads them) and their bodies skipped to the end of the
 // file, then the same sequence of records (kind, subkind, length, count, as the
-// conversion wrote them) is filled, written and zeroed through the write and
-// zero services. The data buffer is zero before each record, so a record is
+// conversion wrote them) is filled, written through the write service and
+// zeroed. The data buffer is zero before each record, so a record is
 // filled by writing its nonzero bytes (runs of them, each with the short gaps
 // of zeros inside it, as a builder writes whole fields), and only those runs
-// are set back to zero after it: what any builder of these records must
+// are set back to zero after it, in place, without a service call (the host
+// sees only that the buffer is zero): what any builder of these records must
 // write and clean, no more (its zero bytes need no write) and no less.
 //
 // Beside that bench floor stand two more, timed in the same iterations:
@@ -306,7 +307,6 @@ FloorParts TimeFloors(const Prepared& prepared) {
     uint8_t* data = vwks::LoadField<uint8_t*>(header, vwks::OR_DATA);
     const auto skip = vwks::LoadField<vwks::SkipFn>(services, vwks::HS_SKIP);
     const auto write = vwks::LoadField<vwks::WriteRecordFn>(services, vwks::HS_WRITE_RECORD);
-    const auto zero = vwks::LoadField<vwks::ZeroFn>(services, vwks::HS_ZERO);
     const auto setPosition =
         vwks::LoadField<vwks::SetPositionFn>(services, vwks::HS_SET_POSITION);
     const auto readDword = vwks::LoadField<vwks::ReadDwordFn>(services, vwks::HS_READ_DWORD);
@@ -393,7 +393,8 @@ FloorParts TimeFloors(const Prepared& prepared) {
         for (uint32_t i = 0; i < layout.count; ++i)
             std::memset(data + runs[i].at, 0x5A, runs[i].length);
         write(driverBlock, shape.subkind, shape.length, shape.count);
-        for (uint32_t i = 0; i < layout.count; ++i) zero(data + runs[i].at, runs[i].length);
+        for (uint32_t i = 0; i < layout.count; ++i)
+            std::memset(data + runs[i].at, 0, runs[i].length);
     }
     t1 = Clock::now();
     parts.writes = std::chrono::duration<double>(t1 - t0).count();

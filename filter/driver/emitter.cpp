@@ -36,14 +36,15 @@ void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, ui
 void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
                        uint16_t count, const WrittenRun* runs, size_t runCount) {
     WriteRecord(wa, kind, subkind, length, count);
+    // A few short runs are cleared here, without a service call each: the
+    // host learns nothing from the zeroing, only that the buffer is zero.
     uint8_t* data = OutputData();
-    const ZeroFn zero = HostService<ZeroFn>(HS_ZERO);
     for (size_t i = 0; i < runCount; ++i) {
         const WrittenRun run = runs[i];
         if (run.at >= length) continue;
         const uint16_t room = static_cast<uint16_t>(length - run.at);
         const uint16_t n = run.length < room ? run.length : room;
-        if (n != 0) zero(data + run.at, n);
+        std::memset(data + run.at, 0, n);
     }
 }
 

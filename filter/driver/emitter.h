@@ -17,8 +17,9 @@ struct WrittenRun {
 };
 
 // As EmitRecord, for a builder that wrote only the runs given on the zero
-// buffer: only they are set back to zero afterwards, each cut to the
-// record's length, and the rest of the buffer stays as it was, zero.
+// buffer: only they are set back to zero afterwards (by the filter itself,
+// not the zero service), each cut to the record's length, and the rest of
+// the buffer stays as it was, zero.
 void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
                        uint16_t count, const WrittenRun* runs, size_t runCount);
 // Widens a zero-terminated byte string to OUT_TEXT records; a text longer
