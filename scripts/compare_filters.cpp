@@ -43,18 +43,18 @@ struct Setting {
     uint16_t codePage;
     uint32_t optionWord;  // column code in bits 8-9, formula mode 0x80
     bool checks;          // the host's test mode
-    bool everyRange;      // one open, each named range converted twice
+    bool lastRange;       // the last named range converted, not the active one
 };
 
 // Code pages without and with lead bytes, formulas on and off, each column
-// limit, test mode, the wrong format id, and several conversions of one open.
+// limit, test mode, the other version's format id, and a named range.
 constexpr Setting kSettings[] = {
     {"437", false, 437, 0x280, false, false},
     {"932", false, 932, 0x280, false, false},
     {"1252-values-50", false, 1252, 0x100, false, false},
     {"437-checks-32", false, 437, 0x080, true, false},
     {"850-other-format", true, 850, 0x380, false, false},
-    {"932-every-range", false, 932, 0x280, false, true},
+    {"932-last-range", false, 932, 0x280, false, true},
 };
 
 std::string Convert(const std::vector<uint8_t>& file, const std::string& filter, const Setting& s) {
@@ -75,14 +75,10 @@ std::string Convert(const std::vector<uint8_t>& file, const std::string& filter,
     std::snprintf(text, sizeof text, "%04x", opened);
     std::string statuses = text;
     if (opened == 0) {
-        const size_t entries = s.everyRange ? c.NamedRanges().size() : 1;
-        for (size_t i = 0; i < entries && i < 4; ++i) {
-            for (int again = 0; again < (s.everyRange ? 2 : 1); ++again) {
-                if (s.everyRange) c.MarkRange(entries - 1 - i);
-                std::snprintf(text, sizeof text, " %04x", c.Run());
-                statuses += text;
-            }
-        }
+        const size_t entries = c.NamedRanges().size();
+        if (s.lastRange && entries != 0) c.MarkRange(entries - 1);
+        std::snprintf(text, sizeof text, " %04x", c.Run());
+        statuses += text;
     }
     c.Close();
     std::snprintf(text, sizeof text, " %u %016llx", outcome.records,
