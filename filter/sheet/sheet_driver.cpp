@@ -93,7 +93,10 @@ uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
     const uint16_t column = static_cast<uint8_t>(first >> 8);
     wa.reader.cellCol = column;
     wa.reader.cellPage = static_cast<uint8_t>(first >> 16);
-    if (last != -1 && column <= last) return 0;
+    // A body too short for the row still has its high byte read, so that a
+    // header running past the end of the file fails as it does in every
+    // other extent.
+    if (last != -1 && column <= last && wa.reader.recRemaining > 0) return 0;
     const uint16_t row = static_cast<uint16_t>(first >> 24 | uint32_t{ReadByte(wa)} << 8);
     wa.reader.cellRow = row;
     return (wa.firstRow <= row && row <= wa.lastRow && wa.firstCol <= column && column <= wa.lastCol)

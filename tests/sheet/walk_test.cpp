@@ -411,6 +411,26 @@ TEST(Failures, RecordsCutByTheEndOfTheFileEndEveryLoop) {
     }
 }
 
+// A version-1 cell record with an empty body just before the end-of-file
+// record: its cell header runs past the end of the file, which fails the
+// conversion of every extent, whether or not the record's column already
+// has its cursor.
+TEST(Failures, Version1CellHeaderPastTheEndFailsEveryExtent) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 1}).NamedRange("left", {0, 0}, {0, 1});
+    ws.Integer({0, 0}, 1, kGeneral).Integer({1, 0}, 2, kGeneral).RawWithLength(0x0D, 0).Eof();
+    for (const size_t entry : {size_t{0}, size_t{1}}) {
+        auto conversion = MakeConversion(ws);
+        ASSERT_EQ(conversion->Open(), 0);
+        ASSERT_TRUE(conversion->MarkRange(entry));
+        EXPECT_EQ(conversion->Run(), host::HOST_READ_PAST_END) << entry;
+        conversion->Close();
+        StreamView view = ViewOf(conversion->Records());
+        ASSERT_EQ(view.tables.size(), 1u) << entry;
+        EXPECT_EQ(view.tables[0].At(0, 0).text, "1") << entry;
+    }
+}
+
 TEST(Failures, AFailedWriteEndsTheConversionWithItsStatus) {
     Worksheet ws(1);
     ws.Bof().ActiveRange({0, 0}, {2, 2}).Integer({1, 1}, 1, kGeneral).Eof();
