@@ -12,10 +12,10 @@
 // conversion wrote them) is filled, written through the write service and
 // zeroed. The data buffer is zero before each record, so a record is
 // filled by writing its nonzero bytes (runs of them, each with the short gaps
-// of zeros inside it, as a builder writes whole fields), and only those runs
-// are set back to zero after it, in place, without a service call (the host
-// sees only that the buffer is zero): what any builder of these records must
-// write and clean, no more (its zero bytes need no write) and no less.
+// of zeros inside it, as a builder writes whole fields): what any builder of
+// these records must write, no more (its zero bytes need no write) and no
+// less. After the write the record's length goes back to zero through the
+// host's zero service, as the interface has every filter do.
 //
 // Beside that bench floor stand two more, timed in the same iterations:
 //   the design floor  the bench floor plus what any filter of this interface
@@ -288,7 +288,7 @@ struct FloorParts {
     double cells = 0;       // a set-position to each cell record, its body read
     double characters = 0;  // the character service, once per label character
     double texts = 0;       // two texts of every number, by std::to_chars
-    double writes = 0;      // every record's runs filled, the record written, its runs zeroed
+    double writes = 0;      // every record's runs filled, the record written, its length zeroed by the zero service
     vwks::host::ServiceCounts calls;  // the host services the bench floor called
     double Bench() const { return walk + writes; }
     double Design() const { return walk + cells + characters + texts + writes; }
@@ -307,6 +307,7 @@ FloorParts TimeFloors(const Prepared& prepared) {
     uint8_t* data = vwks::LoadField<uint8_t*>(header, vwks::OR_DATA);
     const auto skip = vwks::LoadField<vwks::SkipFn>(services, vwks::HS_SKIP);
     const auto write = vwks::LoadField<vwks::WriteRecordFn>(services, vwks::HS_WRITE_RECORD);
+    const auto zero = vwks::LoadField<vwks::ZeroFn>(services, vwks::HS_ZERO);
     const auto setPosition =
         vwks::LoadField<vwks::SetPositionFn>(services, vwks::HS_SET_POSITION);
     const auto readDword = vwks::LoadField<vwks::ReadDwordFn>(services, vwks::HS_READ_DWORD);
@@ -393,8 +394,7 @@ FloorParts TimeFloors(const Prepared& prepared) {
         for (uint32_t i = 0; i < layout.count; ++i)
             std::memset(data + runs[i].at, 0x5A, runs[i].length);
         write(driverBlock, shape.subkind, shape.length, shape.count);
-        for (uint32_t i = 0; i < layout.count; ++i)
-            std::memset(data + runs[i].at, 0, runs[i].length);
+        if (shape.length != 0) zero(data, shape.length);
     }
     t1 = Clock::now();
     parts.writes = std::chrono::duration<double>(t1 - t0).count();

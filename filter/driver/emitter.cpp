@@ -12,9 +12,9 @@ namespace {
 // Text units one OUT_TEXT record can carry in the data buffer.
 constexpr uint16_t kUnitsPerRun = OUTPUT_DATA_SIZE / 2;
 
-// Hands the record in the data buffer to the host.
-inline void WriteRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
-                        uint16_t count) {
+}  // namespace
+
+void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
     uint8_t* header = gBindings.outputRecord;
     header[OR_KIND] = kind;
     header[OR_SUBKIND] = subkind;
@@ -24,28 +24,9 @@ inline void WriteRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t le
     // The first failure stands until the conversion ends; later writes are
     // still made, as the host expects every record.
     if (wa.outputStatus == 0) wa.outputStatus = result;
-}
-
-}  // namespace
-
-void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
-    WriteRecord(wa, kind, subkind, length, count);
+    // The host's zero service sets what the record covered back to zero, so
+    // the next record is built on a zero buffer.
     if (length != 0) HostZero(OutputData(), length);
-}
-
-void EmitRecordWritten(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length,
-                       uint16_t count, const WrittenRun* runs, size_t runCount) {
-    WriteRecord(wa, kind, subkind, length, count);
-    // A few short runs are cleared here, without a service call each: the
-    // host learns nothing from the zeroing, only that the buffer is zero.
-    uint8_t* data = OutputData();
-    for (size_t i = 0; i < runCount; ++i) {
-        const WrittenRun run = runs[i];
-        if (run.at >= length) continue;
-        const uint16_t room = static_cast<uint16_t>(length - run.at);
-        const uint16_t n = run.length < room ? run.length : room;
-        std::memset(data + run.at, 0, n);
-    }
 }
 
 void EmitText(WorkArea& wa, const char* text) {

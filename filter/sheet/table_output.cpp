@@ -90,8 +90,6 @@ constexpr size_t kCellLeftEdgeAt = 1056;
 constexpr size_t kCellRightEdgeAt = 1063;
 constexpr size_t kCellTopEdgeAt = 1070;
 constexpr size_t kCellBottomEdgeAt = 1077;
-// Past the last field a cell record writes (the bottom edge's code).
-constexpr uint16_t kCellTailEnd = kCellBottomEdgeAt + 2;
 // The value block runs from offset 9 up to the flags byte.
 constexpr uint16_t kValueBlockRoom = static_cast<uint16_t>(kCellFlagsAt - kCellValueBlockAt);
 
@@ -111,7 +109,6 @@ constexpr uint8_t TK_NUMBER = 30;
 constexpr uint32_t kNumberBlockFlags = 0x15000000;
 constexpr uint16_t kNumberSeparators = 0x2C2E;
 constexpr size_t kNumberTextRoom = 64;
-constexpr uint16_t kNumberBlockEnd = kCellValueBlockAt + 11 + kNumberTextRoom;
 
 // The record layouts above are the interface header's.
 static_assert(kTableColumnCountAt == VWKS_TABLE_COLUMN_COUNT);
@@ -405,29 +402,17 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         if (wa.cell.valueBlockLength > kValueBlockRoom) wa.cell.valueBlockLength = kValueBlockRoom;
         std::memcpy(data + kCellValueBlockAt, wa.formulaBuffer, wa.cell.valueBlockLength);
     }
-    uint16_t headWritten = static_cast<uint16_t>(kCellValueBlockAt + wa.cell.valueBlockLength);
     if ((wa.cell.cellFlags & CF_VALUE) != 0) {
         flags |= kCellFlagValue;
         std::memcpy(data + kCellValueAt, &wa.cell.numberValue, sizeof wa.cell.numberValue);
-        if (wa.cell.valueBlockLength == 0) {
-            BuildNumberBlock(wa, data);
-            headWritten = kNumberBlockEnd;
-        }
+        if (wa.cell.valueBlockLength == 0) BuildNumberBlock(wa, data);
     }
     StoreField<uint16_t>(data, kCellBlockLengthAt, wa.cell.valueBlockLength);
     StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
     data[kCellFlagsAt] = flags;
 
     wa.out.column = static_cast<uint16_t>(wa.out.column + span);
-    // The record wrote its head with the value block after it (a number
-    // block: all the room its text was given), and its tail from the flags
-    // to the bottom edge: only these go back to zero.
-    const WrittenRun written[] = {
-        {0, headWritten},
-        {kCellFlagsAt, kCellTailEnd - kCellFlagsAt},
-    };
-    EmitRecordWritten(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0, written,
-                      sizeof written / sizeof written[0]);
+    EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
 
     if ((wa.cell.cellFlags & CF_HIDDEN) != 0) {
         wa.hiddenTextState = 0;

@@ -1,7 +1,13 @@
 // Table definitions, row records and cell records as the host receives them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include "driver/host_interface.h"
+#include "driver/output_records.h"
 #include "sheet/cell_values.h"
 #include "sheet/table_output.h"
 #include "sheet_view.h"
@@ -441,6 +447,57 @@ TEST(Cells, ProtectionMarksEveryCellButTheUnprotected) {
     EXPECT_EQ(t.At(0, 0).kind, 0x43);
     EXPECT_EQ(t.At(0, 1).kind, 0x43);
     EXPECT_EQ(t.At(0, 2).kind, 0x03);
+}
+
+// Each record's bytes go back to zero through the host's zero service, over
+// the record's whole length, right after the host received it: the host sees
+// every clearing of its buffer, cell records included.
+struct ZeroCall {
+    ptrdiff_t at;
+    uint16_t length;
+};
+std::vector<ZeroCall>* gZeroCalls = nullptr;
+const uint8_t* gZeroData = nullptr;
+void LoggingZero(void* bytes, uint16_t length) {
+    // Only the data buffer's clearings: the filter zeroes pool tables too.
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    if (at >= gZeroData && at < gZeroData + OUTPUT_DATA_SIZE)
+        gZeroCalls->push_back({at - gZeroData, length});
+    std::memset(bytes, 0, length);
+}
+
+TEST(Cells, EveryRecordIsClearedByTheZeroServiceOverItsLength) {
+    Worksheet v1(1);
+    v1.Bof().ActiveRange({0, 0}, {2, 1}).Number({0, 0}, 1.5).Label({1, 0}, "spills over")
+        .Integer({0, 1}, 7).Eof();
+    Worksheet v2(2);
+    v2.Bof().ActiveRange({0, 0, 0}, {1, 1, 0}).Style(DefaultStyle()).PageBegin(0)
+        .Number({0, 0}, 2.25, 0).Label({1, 1}, "x", '\'', 0).PageEnd().Eof();
+    for (const Worksheet* ws : {&v1, &v2}) {
+        std::unique_ptr<host::Conversion> conversion = MakeConversion(*ws);
+        uint8_t* services = LoadField<uint8_t*>(conversion->DriverBlock(), DB_SERVICES);
+        const ZeroFn zero = &LoggingZero;
+        std::memcpy(services + HS_ZERO, &zero, sizeof zero);
+        std::vector<ZeroCall> calls;
+        gZeroCalls = &calls;
+        gZeroData = conversion->OutputData();
+        ASSERT_EQ(conversion->ConvertAll(), 0);
+        gZeroCalls = nullptr;
+
+        std::vector<ZeroCall> expected;
+        size_t cells = 0;
+        for (const host::Record& record : conversion->Records()) {
+            if (!record.data.empty())
+                expected.push_back({0, static_cast<uint16_t>(record.data.size())});
+            if (record.kind == OUT_TABLE_ITEM && record.subkind == SUB_TABLE_CELL) ++cells;
+        }
+        EXPECT_GE(cells, 4u);
+        ASSERT_EQ(calls.size(), expected.size()) << Describe(conversion->Records());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].at, expected[i].at) << i;
+            EXPECT_EQ(calls[i].length, expected[i].length) << i;
+        }
+    }
 }
 
 }  // namespace
