@@ -148,6 +148,14 @@ struct CellInProgress {
     double numberValue;         // the value, as read and then as shown
 };
 
+// Clears what a handler gathered for the cell record (its flags and value
+// block): once the record is written, or when the cell is left unwritten, so
+// the next cell starts with none of it.
+inline void ClearCellOutput(CellInProgress& cell) {
+    cell.cellFlags = 0;
+    cell.valueBlockLength = 0;
+}
+
 // The edge and shading fields of a cell record, kept for the cells after it
 // with the same key: the same attributes at the same kind of place.
 struct CellLook {

@@ -162,8 +162,7 @@ uint16_t TakeCellFormat(WorkArea& wa) {
     if (wa.cell.inExtent == 0) return 0;
     uint8_t formatByte = wa.cell.formatByte;
     if (CellIsCovered(wa)) {
-        wa.cell.cellFlags = 0;
-        wa.cell.valueBlockLength = 0;
+        ClearCellOutput(wa.cell);
         return 0;
     }
     if (IsVersion2(wa)) {

@@ -279,8 +279,7 @@ void StorePageName(WorkArea& wa, uint8_t* data) {
 
 void BeginTable(WorkArea& wa) {
     // Flags that the settings records left behind belong to no cell.
-    wa.cell.cellFlags = 0;
-    wa.cell.valueBlockLength = 0;
+    ClearCellOutput(wa.cell);
 
     const uint16_t border = UseLineStyle(wa, kBorderStyle);
     const uint16_t grid = UseLineStyle(wa, wa.gridLines != 0 ? kGridStyle : 0);
@@ -355,8 +354,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     if (wa.out.column > wa.lastCol || slot >= static_cast<uint32_t>(kMaxColumns) ||
         wa.columnSpans[slot] == 0) {
         wa.out.column = static_cast<uint16_t>(wa.out.column + 1);
-        wa.cell.valueBlockLength = 0;
-        wa.cell.cellFlags = 0;
+        ClearCellOutput(wa.cell);
         return;
     }
     const uint8_t span = wa.columnSpans[slot];
@@ -433,8 +431,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         }
     }
 
-    wa.cell.valueBlockLength = 0;
-    wa.cell.cellFlags = 0;
+    ClearCellOutput(wa.cell);
 }
 
 }  // namespace vwks
