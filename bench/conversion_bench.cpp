@@ -27,7 +27,7 @@
 //                     the number block and the shown text) with a reference
 //                     formatter, std::to_chars;
 //   the physical floor  the file's bytes read once and the output records
-//                     copied out and their written runs zeroed, at memory
+//                     copied out and zeroed, at memory
 //                     speed, with no service.
 //
 // Counters of each conversion benchmark:
@@ -405,7 +405,8 @@ FloorParts TimeFloors(const Prepared& prepared) {
 }
 
 // The physical floor: the file's bytes read once, each record's bytes copied
-// out and its written runs zeroed, with no host service.
+// out and zeroed, with no host service. One clearing of the whole length costs
+// less than clearing only the runs a record wrote, piece by piece.
 double TimePhysicalFloor(const Prepared& prepared) {
     const std::vector<uint8_t>& bytes = prepared.sheet.bytes;
     std::vector<uint8_t> data(vwks::OUTPUT_DATA_SIZE, 0), copy(vwks::OUTPUT_DATA_SIZE, 0);
@@ -422,11 +423,7 @@ double TimePhysicalFloor(const Prepared& prepared) {
         benchmark::DoNotOptimize(data.data());
         std::memcpy(copy.data(), data.data(), shape.length);
         benchmark::ClobberMemory();
-        const Layout layout = prepared.layouts[shape.layout];
-        for (uint32_t i = 0; i < layout.count; ++i) {
-            const Run& run = prepared.runs[layout.first + i];
-            std::memset(data.data() + run.at, 0, run.length);
-        }
+        std::memset(data.data(), 0, shape.length);
     }
     const auto end = Clock::now();
     benchmark::DoNotOptimize(sum);
