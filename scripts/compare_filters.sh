@@ -7,23 +7,23 @@
 # hash of every record's bytes must agree. Each difference is named, and the
 # script fails when there is one.
 set -uo pipefail
-cd "$(dirname "$0")/.."
 if (( $# < 3 )); then
   echo "usage: $0 OLD_FILTER NEW_FILTER FILE..." >&2
   exit 2
 fi
 old=$(realpath "$1") new=$(realpath "$2")
 shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+realpath -- "$@" >"$scratch/files" || exit 2
+cd "$(dirname "$0")/.."
 if [[ ! -f build/host/libvwks_host.a ]]; then
   echo "no build/host/libvwks_host.a: build the default preset first" >&2
   exit 2
 fi
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 g++ -std=c++20 -O2 -I. -Iinclude scripts/compare_filters.cpp build/host/libvwks_host.a \
   -lnettle -ldl -o "$scratch/compare" || exit 2
-printf '%s\n' "$@" >"$scratch/files"
 "$scratch/compare" "$old" <"$scratch/files" >"$scratch/old" || exit 2
 "$scratch/compare" "$new" <"$scratch/files" >"$scratch/new" || exit 2
 
