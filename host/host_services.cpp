@@ -64,8 +64,7 @@ uint16_t Conversion::Services::GetPosition(uint64_t handle, uint32_t* out, uint1
     return 0;
 }
 
-uint16_t Conversion::Services::GetPositionChecked(uint64_t handle, uint32_t* out,
-                                                                    uint16_t mode) {
+uint16_t Conversion::Services::GetPositionChecked(uint64_t handle, uint32_t* out, uint16_t mode) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.getPositions;
@@ -85,9 +84,8 @@ uint16_t Conversion::Services::SetPosition(uint64_t handle, uint32_t position, u
     return position <= c->inputSize_ ? 0 : HOST_SEEK_OUTSIDE;
 }
 
-uint16_t Conversion::Services::SetPositionChecked(uint64_t handle,
-                                                                    uint32_t position,
-                                                                    uint16_t mode) {
+uint16_t Conversion::Services::SetPositionChecked(uint64_t handle, uint32_t position,
+                                                  uint16_t mode) {
     Conversion* c = ForHandle(handle);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.setPositions;
@@ -146,6 +144,21 @@ void Conversion::Services::Zero(void* bytes, uint16_t length) {
     if (length != 0) std::memset(bytes, 0, length);
 }
 
+// A written record, counted in the output bytes: a view sink is shown it in
+// place, any other sink or the stream is given a copy. The view lives in the
+// conversion, so that the sink is called with no frame of the write left.
+inline uint16_t Conversion::HandOver(uint16_t subkind, uint16_t length, uint16_t count) {
+    outputBytes_ += length;
+    if (!viewSink_) [[unlikely]]
+        return KeepRecord(subkind, length, count);
+    view_.kind = outputRecord_[VWKS_OR_KIND];
+    view_.subkind = static_cast<uint8_t>(subkind);
+    view_.count = count;
+    view_.length = length;
+    view_.data = Data();
+    return viewSink_(view_);
+}
+
 // The common write: the conversion's own DriverBlock, a header that agrees
 // with the arguments, a length inside the data buffer, no test mode and no
 // fault set. A view sink is shown the record in place; any other is given a
@@ -162,27 +175,11 @@ uint16_t Conversion::Services::WriteRecord(uint8_t* driverBlock, uint16_t subkin
     ++c->counts_.writes;
     if (c->outputLimit_ != 0 && c->outputBytes_ + length > c->outputLimit_) [[unlikely]]
         return HOST_OUTPUT_LIMIT;
-    if (!c->viewSink_) [[unlikely]] {
-        c->outputBytes_ += length;
-        return c->KeepRecord(subkind, length, count);
-    }
-    c->outputBytes_ += length;
-    // The view lives in the conversion, so that the sink is called with no
-    // frame of this call left.
-    // The header's subkind and count are the arguments', as checked above.
-    RecordView& view = c->view_;
-    view.kind = c->outputRecord_[VWKS_OR_KIND];
-    view.subkind = c->outputRecord_[VWKS_OR_SUBKIND];
-    view.count = count;
-    view.length = length;
-    view.data = c->Data();
-    return c->viewSink_(view);
+    return c->HandOver(subkind, length, count);
 }
 
-uint16_t Conversion::Services::WriteRecordChecked(uint8_t* driverBlock,
-                                                                    uint16_t subkind,
-                                                                    uint16_t length,
-                                                                    uint16_t count) {
+uint16_t Conversion::Services::WriteRecordChecked(uint8_t* driverBlock, uint16_t subkind,
+                                                  uint16_t length, uint16_t count) {
     Conversion* c = ForDriverBlock(driverBlock);
     if (c == nullptr) return HOST_BAD_CALL;
     ++c->counts_.writes;
@@ -201,17 +198,7 @@ uint16_t Conversion::Services::WriteRecordChecked(uint8_t* driverBlock,
     if (c->writeFault_.Hits(c->counts_.writes)) return HOST_INJECTED_WRITE;
     if (c->outputLimit_ != 0 && c->outputBytes_ + length > c->outputLimit_)
         return HOST_OUTPUT_LIMIT;
-    c->outputBytes_ += length;
-    if (c->viewSink_) {
-        RecordView view;
-        view.kind = header[VWKS_OR_KIND];
-        view.subkind = static_cast<uint8_t>(subkind);
-        view.count = count;
-        view.length = length;
-        view.data = c->Data();
-        return c->viewSink_(view);
-    }
-    return c->KeepRecord(subkind, length, count);
+    return c->HandOver(subkind, length, count);
 }
 
 // A record for a record sink or for the stream: its bytes copied out of the
@@ -259,8 +246,7 @@ uint16_t Conversion::Services::Character(uint8_t* driverBlock, uint16_t code) {
     return c->byteCharacters_[code];
 }
 
-uint16_t Conversion::Services::CharacterChecked(uint8_t* driverBlock,
-                                                                  uint16_t code) {
+uint16_t Conversion::Services::CharacterChecked(uint8_t* driverBlock, uint16_t code) {
     Conversion* c = ForDriverBlock(driverBlock);
     if (c == nullptr) return kReplacementCharacter;
     ++c->counts_.characters;

@@ -260,6 +260,7 @@ private:
     uint16_t ReadInputSlowly(void* out);
     uint8_t* Data() { return outputData_.data() + kGuard; }
     void CheckWrite(uint16_t subkind, uint16_t length, uint16_t count);
+    uint16_t HandOver(uint16_t subkind, uint16_t length, uint16_t count);
     uint16_t KeepRecord(uint16_t subkind, uint16_t length, uint16_t count);
     void CheckAfterOpen();
     void CheckAfterClose();

@@ -215,6 +215,18 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         rec.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         return r;
     };
+    // The job's outcome in its record; true when it converted.
+    auto settle = [&](const Outcome& o) {
+        rec.exitCode = o.code;
+        if (o.code != EXIT_OK) {
+            rec.status = JobStatus::Failed;
+            rec.message = o.message;
+            return false;
+        }
+        rec.status = JobStatus::Converted;
+        if (!o.warning.empty()) rec.warnings.push_back(o.warning);
+        return true;
+    };
 
     if (job.onlyWorksheets && rec.version == 0) {
         struct stat info {};
@@ -252,15 +264,8 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         } catch (const std::exception& e) {
             o = Fail(EXIT_SEVERAL, std::string("internal error: ") + e.what());
         }
-        rec.exitCode = o.code;
-        if (o.code != EXIT_OK) {
-            rec.status = JobStatus::Failed;
-            rec.message = o.message;
-            return finish();
-        }
-        rec.status = JobStatus::Converted;
-        if (!o.warning.empty()) rec.warnings.push_back(o.warning);
-        for (const std::string& path : o.outputs) addOutput(path);
+        if (settle(o))
+            for (const std::string& path : o.outputs) addOutput(path);
         return finish();
     }
 
@@ -344,15 +349,7 @@ Result RunJob(const Job& job, const JobWork& work, const BatchOptions& options, 
         }
         if (file) file->Discard();
     }
-    rec.exitCode = o.code;
-    if (o.code != EXIT_OK) {
-        rec.status = JobStatus::Failed;
-        rec.message = o.message;
-        return finish();
-    }
-    rec.status = JobStatus::Converted;
-    if (!o.warning.empty()) rec.warnings.push_back(o.warning);
-    if (!job.output.empty() && !r.stagedTarget) addOutput(job.output);
+    if (settle(o) && !job.output.empty() && !r.stagedTarget) addOutput(job.output);
     return finish();
 }
 

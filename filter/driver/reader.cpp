@@ -331,10 +331,7 @@ void ReadCellAddress(WorkArea& wa, CellAddress& address) {
 uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format) {
     if (!IsVersion2(wa)) format = ReadByte(wa);
     ReadCellPlace(wa, wa.reader.cellCol, wa.reader.cellPage, wa.reader.cellRow);
-    return (wa.firstRow <= wa.reader.cellRow && wa.reader.cellRow <= wa.lastRow && wa.firstCol <= wa.reader.cellCol &&
-            wa.reader.cellCol <= wa.lastCol)
-               ? 1
-               : 0;
+    return CellInExtent(wa, wa.reader.cellRow, wa.reader.cellCol);
 }
 
 // A negative remainder after an over-read moves back to the end of the body.

@@ -78,6 +78,12 @@ void ReadCellAddress(WorkArea& wa, CellAddress& address);
 // Reads a cell header into cellCol, cellPage, cellRow (and the version-1
 // format byte); returns 1 when the cell lies in the extent.
 uint16_t ReadCellHeader(WorkArea& wa, uint8_t& format);
+// 1 when row and column lie inside the extent, else 0.
+inline uint16_t CellInExtent(const WorkArea& wa, uint16_t row, uint16_t column) {
+    return wa.firstRow <= row && row <= wa.lastRow && wa.firstCol <= column && column <= wa.lastCol
+               ? 1
+               : 0;
+}
 void SkipRecordRest(WorkArea& wa);
 
 }  // namespace vwks

@@ -99,9 +99,7 @@ uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
     if (last != -1 && column <= last && wa.reader.recRemaining > 0) return 0;
     const uint16_t row = static_cast<uint16_t>(first >> 24 | uint32_t{ReadByte(wa)} << 8);
     wa.reader.cellRow = row;
-    return (wa.firstRow <= row && row <= wa.lastRow && wa.firstCol <= column && column <= wa.lastCol)
-               ? 1
-               : 0;
+    return CellInExtent(wa, row, column);
 }
 
 // The run of cell records from the header just read: each column of the
