@@ -81,7 +81,9 @@ DocumentResult ReadDocument(Session& session, const ReadOptions& options, doc::S
     // Why the sink stopped the conversion, when it was not the bound.
     std::optional<Error> stopped;
     uint32_t records = 0;
-    auto sink = [&](const host::Record& record) -> uint16_t {
+    // Each record is seen where the filter wrote it; the builder copies what
+    // it keeps before the sink returns.
+    auto sink = [&](const host::RecordView& record) -> uint16_t {
         if (tooLarge || stopped) return host::HOST_OUTPUT_LIMIT;
         if (options.progress && (++records & 0x3FFF) == 0) {
             const int64_t at = session.Host().Position();

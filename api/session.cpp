@@ -118,7 +118,7 @@ Session::Session(std::string path, const HostOptions& options) : path_(std::move
 Session::Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options)
     : path_(std::move(name)), bytes_(std::move(bytes)), options_(options) {}
 
-std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
+std::optional<Failure> Session::Open(host::Conversion::RecordViewSink sink) {
     uint8_t first[6] = {};
     ssize_t got = 0;
     if (!bytes_ && IsStandardInput(path_)) {
@@ -177,7 +177,7 @@ std::optional<Failure> Session::Open(host::Conversion::RecordSink sink) {
     } else if (!conversion_->SetInputFile(path_)) {
         return Failure{EXIT_NOT_READABLE, std::string("cannot read: ") + std::strerror(errno)};
     }
-    conversion_->SetRecordSink(std::move(sink));
+    conversion_->SetRecordViewSink(std::move(sink));
     if (options_.failAllocation != 0) conversion_->FailAllocation(host::Fault{options_.failAllocation, false});
     const uint16_t status = conversion_->Open();
     if (status == host::HOST_NO_FILTER) {

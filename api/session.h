@@ -60,8 +60,9 @@ public:
     Session(std::vector<uint8_t> bytes, std::string name, const HostOptions& options);
 
     // Checks that the file can be read, picks the format id and opens the
-    // conversion; records the filter writes go to the sink.
-    std::optional<Failure> Open(host::Conversion::RecordSink sink);
+    // conversion; the sink is shown each record the filter writes where it
+    // was written (valid only during the call: the sink copies what it keeps).
+    std::optional<Failure> Open(host::Conversion::RecordViewSink sink);
     // The named-range table as the open published it.
     const std::vector<host::NamedRange>& Ranges() const { return ranges_; }
     // Marks the range to convert: an index, or a name; none: the active range.

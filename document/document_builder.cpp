@@ -57,13 +57,16 @@ public:
         if (renderer_) renderer_->BeginDocument(doc_);
     }
 
-    void Add(const host::Record& record) {
+    // A record kept or seen in place: only its decoding is used past this
+    // call, and the header of the record being handled is copied.
+    template <class Written>
+    void Add(const Written& record, size_t length) {
         index_ = doc_.recordCount++;
-        record_ = &record;
+        record_ = RecordHeader{true, record.kind, record.subkind, record.count, length};
         DecodeRecordInto(record, decoded_);
         const DecodedRecord& decoded = decoded_;
         std::visit([this](const auto& r) { Handle(r); }, decoded);
-        record_ = nullptr;
+        record_.present = false;
         bytes_ += 16;
         if (std::holds_alternative<CellRecord>(decoded)) {
             const Cell* c = CurrentCell();
@@ -92,11 +95,11 @@ private:
     void Anomaly(std::string reason) {
         doc::Anomaly a;
         a.record = index_;
-        if (record_) {
-            a.kind = record_->kind;
-            a.subkind = record_->subkind;
-            a.count = record_->count;
-            a.length = record_->data.size();
+        if (record_.present) {
+            a.kind = record_.kind;
+            a.subkind = record_.subkind;
+            a.count = record_.count;
+            a.length = record_.length;
         }
         a.reason = std::move(reason);
         ++doc_.anomalyCount;
@@ -348,7 +351,14 @@ private:
     DecodedRecord decoded_;     // the last record, its storage reused  // the last row handed over, its storage kept
     uint64_t bytes_ = 0;
     size_t index_ = 0;
-    const host::Record* record_ = nullptr;
+    // The record being handled, for the anomalies it raises.
+    struct RecordHeader {
+        bool present = false;
+        uint8_t kind = 0, subkind = 0;
+        uint16_t count = 0;
+        size_t length = 0;
+    };
+    RecordHeader record_;
     Table* table_ = nullptr;
     bool cellOpen_ = false;
     bool cellHasText_ = false;
@@ -375,7 +385,9 @@ void DocumentBuilder::SetOrigin(uint16_t row, uint16_t column, uint16_t page) {
     doc_.originPage = page;
 }
 
-void DocumentBuilder::Add(const host::Record& record) { impl_->Add(record); }
+void DocumentBuilder::Add(const host::Record& record) { impl_->Add(record, record.data.size()); }
+
+void DocumentBuilder::Add(const host::RecordView& view) { impl_->Add(view, view.length); }
 
 void DocumentBuilder::Begin() { impl_->Begin(); }
 

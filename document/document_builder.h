@@ -54,6 +54,9 @@ public:
     // fonts and styles in the document as usual.
     void Begin();
     void Add(const host::Record& record);
+    // A record seen in place during its sink call: the builder copies what
+    // it keeps and holds nothing of the view once this returns.
+    void Add(const host::RecordView& view);
     // Tables and rows so far (rows handed to a renderer included).
     size_t TableCount() const { return doc_.tables.size(); }
     // A rough count of the bytes the document holds so far.

@@ -182,7 +182,7 @@ Identity IdentifyFile(const std::string& path, const IdentifyOptions& options) {
     host::Conversion conversion(settings);
     uint16_t status = host::HOST_NO_INPUT;
     if (conversion.SetInputFile(path)) {
-        conversion.SetRecordSink([](const host::Record&) -> uint16_t { return 0; });
+        conversion.SetRecordViewSink([](const host::RecordView&) -> uint16_t { return 0; });
         status = conversion.Open();
     }
     const std::vector<host::NamedRange> ranges = conversion.NamedRanges();

@@ -10,12 +10,26 @@ namespace {
 using host::FindRecordShape;
 using host::RecordShape;
 
+// A record's header and the bytes it was written with, wherever they are
+// held: a kept record's vector or the host's data buffer during its sink
+// call. Decoding copies what it keeps; nothing holds these bytes past it.
+struct RecordBytes {
+    uint8_t kind = 0;
+    uint8_t subkind = 0;
+    uint16_t count = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    uint8_t operator[](size_t at) const { return data[at]; }
+};
 
-uint16_t U16(const std::vector<uint8_t>& d, size_t at) {
+RecordBytes BytesOf(const host::Record& r) { return {r.kind, r.subkind, r.count, r.data.data(), r.data.size()}; }
+RecordBytes BytesOf(const host::RecordView& r) { return {r.kind, r.subkind, r.count, r.data, r.length}; }
+
+uint16_t U16(const RecordBytes& d, size_t at) {
     return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
 }
 
-std::vector<uint16_t> UnitsUntilZero(const std::vector<uint8_t>& d, size_t from, size_t end) {
+std::vector<uint16_t> UnitsUntilZero(const RecordBytes& d, size_t from, size_t end) {
     std::vector<uint16_t> units;
     for (size_t at = from; at + 1 < end; at += 2) {
         uint16_t u = U16(d, at);
@@ -25,7 +39,7 @@ std::vector<uint16_t> UnitsUntilZero(const std::vector<uint8_t>& d, size_t from,
     return units;
 }
 
-DecodedRecord DecodeTable(const std::vector<uint8_t>& d) {
+DecodedRecord DecodeTable(const RecordBytes& d) {
     TableRecord t;
     t.columnCount = U16(d, VWKS_TABLE_COLUMN_COUNT);
     if (t.columnCount > VWKS_TABLE_MAX_COLUMNS) {
@@ -48,7 +62,7 @@ DecodedRecord DecodeTable(const std::vector<uint8_t>& d) {
 
 // Fills every field of c from a cell record; the reason when the record
 // cannot be one.
-std::optional<std::string> FillCell(const std::vector<uint8_t>& d, CellRecord& c) {
+std::optional<std::string> FillCell(const RecordBytes& d, CellRecord& c) {
     c.kind = d[VWKS_CELL_KIND];
     c.column = d[VWKS_CELL_COLUMN];
     c.span = d[VWKS_CELL_SPAN];
@@ -58,19 +72,18 @@ std::optional<std::string> FillCell(const std::vector<uint8_t>& d, CellRecord& c
     if (blockLength > VWKS_CELL_FLAGS - VWKS_CELL_VALUE_BLOCK) {
         return "cell value block of " + std::to_string(blockLength) + " bytes overruns the record";
     }
-    c.valueBlock.assign(d.begin() + VWKS_CELL_VALUE_BLOCK,
-                        d.begin() + VWKS_CELL_VALUE_BLOCK + blockLength);
+    c.valueBlock.assign(d.data + VWKS_CELL_VALUE_BLOCK, d.data + VWKS_CELL_VALUE_BLOCK + blockLength);
     c.value.reset();
     if (c.flags & CELL_FLAG_VALUE) {
         double v;
-        std::memcpy(&v, d.data() + VWKS_CELL_VALUE, 8);
+        std::memcpy(&v, d.data + VWKS_CELL_VALUE, 8);
         c.value = v;
     }
     c.formatWord = U16(d, VWKS_CELL_FORMAT);
     c.shading.reset();
     c.shadingLevel = 0;
     if (c.flags & CELL_FLAG_SHADING) {
-        const uint8_t* shade = d.data() + VWKS_CELL_SHADING;
+        const uint8_t* shade = d.data + VWKS_CELL_SHADING;
         c.shading = Colour{shade[0], shade[1], shade[2]};
         c.shadingLevel = shade[3];
     }
@@ -81,13 +94,13 @@ std::optional<std::string> FillCell(const std::vector<uint8_t>& d, CellRecord& c
     return std::nullopt;
 }
 
-DecodedRecord DecodeCell(const std::vector<uint8_t>& d) {
+DecodedRecord DecodeCell(const RecordBytes& d) {
     CellRecord c;
     if (auto reason = FillCell(d, c)) return UnknownRecord{std::move(*reason)};
     return c;
 }
 
-DecodedRecord DecodeLineStyle(const std::vector<uint8_t>& d) {
+DecodedRecord DecodeLineStyle(const RecordBytes& d) {
     LineStyleRecord r;
     r.style.code = U16(d, VWKS_LINE_STYLE_CODE);
     uint8_t n = d[VWKS_LINE_STYLE_COUNT];
@@ -129,15 +142,17 @@ std::string SubkindName(uint8_t kind, uint8_t subkind) {
     return std::to_string(subkind);
 }
 
-DecodedRecord DecodeRecord(const host::Record& r) {
+namespace {
+
+DecodedRecord Decode(const RecordBytes& r) {
     const RecordShape* info = FindRecordShape(r.kind, r.subkind);
     if (!info) return UnknownRecord{"kind " + KindName(r.kind) + " subkind " +
                                     std::to_string(r.subkind) + " is not one the filter writes"};
-    const std::vector<uint8_t>& d = r.data;
+    const RecordBytes& d = r;
     size_t expected = info->perUnit ? 2u * r.count : size_t{info->length};
-    if (d.size() != expected) {
+    if (d.size != expected) {
         return UnknownRecord{std::string(info->name) + " record of " +
-                             std::to_string(d.size()) + " bytes (" + std::to_string(expected) +
+                             std::to_string(d.size) + " bytes (" + std::to_string(expected) +
                              " expected)"};
     }
     if (!info->perUnit && r.count != 0) {
@@ -161,7 +176,7 @@ DecodedRecord DecodeRecord(const host::Record& r) {
                                   d[VWKS_PAGE_LANDSCAPE] != 0};
         case KIND_FONT:
             if (r.subkind == VWKS_SUB_FONT_COLOUR) {
-                const uint8_t* rgb = d.data() + VWKS_COLOUR_RGB;
+                const uint8_t* rgb = d.data + VWKS_COLOUR_RGB;
                 return ColourRecord{Colour{rgb[0], rgb[1], rgb[2]}};
             } else {
                 FontRecord f;
@@ -200,12 +215,12 @@ DecodedRecord DecodeRecord(const host::Record& r) {
     return UnknownRecord{"kind " + KindName(r.kind) + " is not one the filter writes"};
 }
 
-void DecodeRecordInto(const host::Record& r, DecodedRecord& out) {
+void DecodeInto(const RecordBytes& r, DecodedRecord& out) {
     // The cell and text records, most of every stream, are decoded into the
-    // storage of the last one of their kind; the rest as DecodeRecord does.
+    // storage of the last one of their kind; the rest as Decode does.
     const RecordShape* info = FindRecordShape(r.kind, r.subkind);
-    const std::vector<uint8_t>& d = r.data;
-    if (info != nullptr && r.kind == KIND_TEXT && info->perUnit && d.size() == 2u * r.count) {
+    const RecordBytes& d = r;
+    if (info != nullptr && r.kind == KIND_TEXT && info->perUnit && d.size == 2u * r.count) {
         TextRecord* t = std::get_if<TextRecord>(&out);
         if (t == nullptr) t = &out.emplace<TextRecord>();
         t->units.resize(r.count);
@@ -213,13 +228,21 @@ void DecodeRecordInto(const host::Record& r, DecodedRecord& out) {
         return;
     }
     if (info != nullptr && r.kind == KIND_TABLE_ITEM && r.subkind == VWKS_SUB_TABLE_CELL && !info->perUnit &&
-        d.size() == info->length && r.count == 0) {
+        d.size == info->length && r.count == 0) {
         CellRecord* c = std::get_if<CellRecord>(&out);
         if (c == nullptr) c = &out.emplace<CellRecord>();
         if (auto reason = FillCell(d, *c)) out = UnknownRecord{std::move(*reason)};
         return;
     }
-    out = DecodeRecord(r);
+    out = Decode(r);
 }
+
+}  // namespace
+
+DecodedRecord DecodeRecord(const host::Record& record) { return Decode(BytesOf(record)); }
+DecodedRecord DecodeRecord(const host::RecordView& record) { return Decode(BytesOf(record)); }
+
+void DecodeRecordInto(const host::Record& record, DecodedRecord& out) { DecodeInto(BytesOf(record), out); }
+void DecodeRecordInto(const host::RecordView& record, DecodedRecord& out) { DecodeInto(BytesOf(record), out); }
 
 }  // namespace vwks::doc

@@ -93,10 +93,14 @@ using DecodedRecord =
                  FieldRecord, CellRecord, RowRecord, TableEndRecord, HiddenTextRecord,
                  LineStyleRecord>;
 
+// A kept record, or one seen in place during its sink call: the decoded
+// record holds copies of what it keeps, never a pointer into the bytes.
 DecodedRecord DecodeRecord(const host::Record& record);
+DecodedRecord DecodeRecord(const host::RecordView& record);
 // The same into out, reusing its storage when it holds a record of the same
 // kind (a builder that decodes record after record).
 void DecodeRecordInto(const host::Record& record, DecodedRecord& out);
+void DecodeRecordInto(const host::RecordView& record, DecodedRecord& out);
 
 // "OUT_TABLE_ITEM", or "0xAB" for a kind the filter does not write.
 std::string KindName(uint8_t kind);

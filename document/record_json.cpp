@@ -14,10 +14,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
+std::string Hex(const uint8_t* bytes, size_t length) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (uint8_t b : bytes) {
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t b = bytes[i];
         out += digits[b >> 4];
         out += digits[b & 15];
     }
@@ -84,7 +85,7 @@ struct Fields {
                       {"right", r.lines[EDGE_RIGHT]},
                       {"top", r.lines[EDGE_TOP]},
                       {"bottom", r.lines[EDGE_BOTTOM]}};
-        j["value_block"] = Hex(r.valueBlock);
+        j["value_block"] = Hex(r.valueBlock.data(), r.valueBlock.size());
     }
     void operator()(const RowRecord& r) {
         j["break_before"] = r.breakBefore;
@@ -107,18 +108,18 @@ struct Fields {
 
 }  // namespace
 
-std::string RecordJsonLine(size_t index, const host::Record& record) {
+std::string RecordJsonLine(size_t index, const host::RecordView& record) {
     Json j;
     j["index"] = index;
     j["kind"] = KindName(record.kind);
     j["subkind"] = SubkindName(record.kind, record.subkind);
     j["count"] = record.count;
-    j["length"] = record.data.size();
+    j["length"] = record.length;
     Json fields = Json::object();
     DecodedRecord decoded = DecodeRecord(record);
     std::visit(Fields{fields}, decoded);
     j["fields"] = std::move(fields);
-    if (std::holds_alternative<UnknownRecord>(decoded)) j["data"] = Hex(record.data);
+    if (std::holds_alternative<UnknownRecord>(decoded)) j["data"] = Hex(record.data, record.length);
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

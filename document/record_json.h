@@ -9,7 +9,8 @@
 
 namespace vwks::doc {
 
-// {"index":3,"kind":"OUT_TABLE_ITEM","subkind":"cell",...} without a line end.
-std::string RecordJsonLine(size_t index, const host::Record& record);
+// {"index":3,"kind":"OUT_TABLE_ITEM","subkind":"cell",...} without a line end,
+// from a record seen in place during its sink call.
+std::string RecordJsonLine(size_t index, const host::RecordView& record);
 
 }  // namespace vwks::doc

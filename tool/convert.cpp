@@ -170,7 +170,7 @@ Outcome DumpRecords(const std::string& path, const ConvertOptions& options, doc:
     size_t index = 0;
     std::optional<Failure> stopped;
     std::string line;
-    auto sink = [&](const host::Record& record) -> uint16_t {
+    auto sink = [&](const host::RecordView& record) -> uint16_t {
         if (stopped || out.Failed()) return host::HOST_OUTPUT_LIMIT;
         const uint16_t status = Guarded(
             [&] {
