@@ -1,8 +1,12 @@
 // The record decoder and the document builder on hand-built record streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "document/document_builder.h"
 #include "document/record_decoder.h"
+#include "document/record_json.h"
 #include "document/render.h"
 #include "tool/record_makers.h"
 
@@ -392,23 +396,23 @@ namespace vwks::doc {
 namespace {
 
 // Records of every kind with random bytes, random lengths and random
-// counts, in random order: the model places what it can, keeps the rest as
-// anomalies, and the renderers write every document they are given.
-TEST(DocumentBuilder, ArbitraryRecordsNeverBreakTheModelOrTheRenderers) {
-    const uint8_t kinds[][3] = {  // kind, subkind, length
-        {0x00, 0, 0},   {0xC1, 0, 5},   {0xD0, 1, 9},   {0xD0, 5, 4},    {0xD0, 11, 113}, {0xD1, 0, 3},
-        {0xD1, 1, 0},   {0xD2, 11, 0},  {0xD5, 0, 8},   {0xD5, 2, 8},    {0xD8, 0, 128},  {0xDC, 0, 0},
-        {0xDC, 1, 8},   {0xDC, 2, 0},   {0xDD, 3, 8},   {0xFD, 4, 1},    {0xFD, 22, 159}, {0x7E, 3, 7},
-    };
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed]() {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
-    size_t cells = 0, formulas = 0;
-    for (int round = 0; round < 40; ++round) {
+// counts, in random order.
+class ArbitraryStreams {
+public:
+    uint64_t Next() {
+        seed_ ^= seed_ << 13;
+        seed_ ^= seed_ >> 7;
+        seed_ ^= seed_ << 17;
+        return seed_;
+    }
+
+    host::RecordStream Stream() {
+        const uint8_t kinds[][3] = {  // kind, subkind, length
+            {0x00, 0, 0},   {0xC1, 0, 5},   {0xD0, 1, 9},   {0xD0, 5, 4},    {0xD0, 11, 113}, {0xD1, 0, 3},
+            {0xD1, 1, 0},   {0xD2, 11, 0},  {0xD5, 0, 8},   {0xD5, 2, 8},    {0xD8, 0, 128},  {0xDC, 0, 0},
+            {0xDC, 1, 8},   {0xDC, 2, 0},   {0xDD, 3, 8},   {0xFD, 4, 1},    {0xFD, 22, 159}, {0x7E, 3, 7},
+        };
+        auto next = [this]() { return Next(); };
         host::RecordStream stream;
         for (int i = 0; i < 300; ++i) {
             const auto& k = kinds[next() % std::size(kinds)];
@@ -432,9 +436,23 @@ TEST(DocumentBuilder, ArbitraryRecordsNeverBreakTheModelOrTheRenderers) {
             }
             stream.push_back(std::move(r));
         }
+        return stream;
+    }
+
+private:
+    uint64_t seed_ = 0x9E3779B97F4A7C15ull;
+};
+
+// The model places what it can, keeps the rest as anomalies, and the
+// renderers write every document they are given.
+TEST(DocumentBuilder, ArbitraryRecordsNeverBreakTheModelOrTheRenderers) {
+    ArbitraryStreams streams;
+    size_t cells = 0, formulas = 0;
+    for (int round = 0; round < 40; ++round) {
+        const host::RecordStream stream = streams.Stream();
         BuildContext ctx;
-        ctx.originRow = static_cast<uint16_t>(next());
-        ctx.originCol = static_cast<uint16_t>(next());
+        ctx.originRow = static_cast<uint16_t>(streams.Next());
+        ctx.originCol = static_cast<uint16_t>(streams.Next());
         Document doc = BuildDocument(stream, ctx);
         EXPECT_EQ(doc.recordCount, stream.size());
         for (const Table& t : doc.tables)
@@ -451,6 +469,68 @@ TEST(DocumentBuilder, ArbitraryRecordsNeverBreakTheModelOrTheRenderers) {
     }
     EXPECT_GT(cells, 100u);
     EXPECT_GT(formulas, 50u);
+}
+
+// A record seen in place holds only during its sink call: each view here
+// is shown bytes that are overwritten and freed as soon as Add returns, as
+// the host's buffer is zeroed and refilled. The document must be the one
+// the same records give when kept.
+TEST(DocumentBuilder, RecordsSeenInPlaceBuildWhatKeptRecordsBuild) {
+    ArbitraryStreams streams;
+    std::vector<host::RecordStream> cases = {SampleStream()};
+    for (int round = 0; round < 8; ++round) cases.push_back(streams.Stream());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const host::RecordStream& stream = cases[i];
+        BuildContext ctx;
+        ctx.originRow = static_cast<uint16_t>(streams.Next());
+        ctx.originCol = static_cast<uint16_t>(streams.Next());
+        DocumentBuilder builder(ctx);
+        for (const host::Record& r : stream) {
+            auto bytes = std::make_unique<uint8_t[]>(r.data.size() + 1);
+            std::copy(r.data.begin(), r.data.end(), bytes.get());
+            host::RecordView view;
+            view.kind = r.kind;
+            view.subkind = r.subkind;
+            view.count = r.count;
+            view.length = static_cast<uint16_t>(r.data.size());
+            view.data = bytes.get();
+            builder.Add(view);
+            std::fill_n(bytes.get(), r.data.size() + 1, uint8_t{0xA5});
+        }
+        const Document seen = builder.Finish();
+        const Document kept = BuildDocument(stream, ctx);
+        EXPECT_GT(seen.recordCount, 0u);
+        EXPECT_EQ(RenderJson(seen, RenderOptions{}), RenderJson(kept, RenderOptions{}));
+        EXPECT_EQ(RenderHtml(seen, RenderOptions{}), RenderHtml(kept, RenderOptions{}));
+    }
+}
+
+TEST(RecordJson, ARecordSeenInPlaceIsWrittenWithItsFieldsOrItsBytes) {
+    rec::CellFields number;
+    number.hasValue = true;
+    number.value = 2.5;
+    number.numberText = "2.5";
+    host::Record cell = rec::Cell(number);
+    host::Record unknown = rec::Make(0xAB, 1, 3);
+    unknown.data = {0x01, 0xFE, 0x7F};
+    auto viewOf = [](const host::Record& r) {
+        host::RecordView v;
+        v.kind = r.kind;
+        v.subkind = r.subkind;
+        v.count = r.count;
+        v.length = static_cast<uint16_t>(r.data.size());
+        v.data = r.data.data();
+        return v;
+    };
+    const std::string cellLine = RecordJsonLine(4, viewOf(cell));
+    EXPECT_NE(cellLine.find("\"index\":4,\"kind\":\"OUT_TABLE_ITEM\",\"subkind\":\"cell\",\"count\":0,\"length\":1090"),
+              std::string::npos) << cellLine;
+    EXPECT_NE(cellLine.find("\"value\":2.5"), std::string::npos) << cellLine;
+    EXPECT_EQ(cellLine.find("\"data\""), std::string::npos) << cellLine;
+    const std::string unknownLine = RecordJsonLine(0, viewOf(unknown));
+    EXPECT_NE(unknownLine.find("\"length\":3"), std::string::npos) << unknownLine;
+    EXPECT_NE(unknownLine.find("\"data\":\"01fe7f\""), std::string::npos) << unknownLine;
 }
 
 }  // namespace
