@@ -5,7 +5,8 @@
 // sparse.wks (64 columns x 8192 rows; styles: 8 pages x 2048 rows) and
 // prints one line a sheet: its name, its size in bytes and the best of five
 // conversions through the reference host (open, run, close; every record
-// handed to a sink that drops it), in seconds.
+// shown in place to a sink that drops it, as the tool's own sink is shown
+// it), in seconds.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -26,7 +27,7 @@ double FilterSeconds(const BenchSheet& sheet) {
         vwks::host::Conversion conversion(settings);
         conversion.SetInputBytes(sheet.bytes);
         uint64_t records = 0;
-        conversion.SetRecordSink([&records](const vwks::host::Record&) -> uint16_t {
+        conversion.SetRecordViewSink([&records](const vwks::host::RecordView&) -> uint16_t {
             ++records;
             return 0;
         });
