@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/reader.h"
 #include "driver/work_area.h"
 
 namespace vwks {
@@ -18,13 +19,28 @@ struct DispatchEntry {
     RecordHandler handler;
 };
 
-// Searches the table from its last entry to its first on the low byte of the
-// opcode; an opcode not found gets SkipRecordRest.
-RecordHandler FindHandler(const DispatchEntry* table, size_t count, uint16_t opcode);
+// A pass's rows of (opcode byte, handler) laid out by opcode byte, so that a
+// record's handler is one load: an opcode byte with several rows takes the
+// last of them, and one without a row takes SkipRecordRest.
+struct DispatchTable {
+    RecordHandler handlers[256];
+};
 
 template <size_t N>
-inline void Dispatch(WorkArea& wa, const DispatchEntry (&table)[N], uint16_t opcode) {
-    FindHandler(table, N, opcode)(wa);
+constexpr DispatchTable MakeDispatchTable(const DispatchEntry (&rows)[N]) {
+    DispatchTable table{};
+    for (RecordHandler& handler : table.handlers) handler = SkipRecordRest;
+    for (const DispatchEntry& row : rows) table.handlers[row.opcode] = row.handler;
+    return table;
+}
+
+// The handler for the low byte of the opcode.
+inline RecordHandler FindHandler(const DispatchTable& table, uint16_t opcode) {
+    return table.handlers[OpcodeByte(opcode)];
+}
+
+inline void Dispatch(WorkArea& wa, const DispatchTable& table, uint16_t opcode) {
+    FindHandler(table, opcode)(wa);
 }
 
 }  // namespace vwks

@@ -14,7 +14,7 @@ namespace vwks {
 
 namespace {
 
-constexpr DispatchEntry kHeaderPassTable[] = {
+constexpr DispatchEntry kHeaderPassRows[] = {
     {OpcodeByte(REC_WINDOW), ReadWindow},
     {OpcodeByte(REC_COLUMN_WIDTHS), ReadColumnWidths},
     {OpcodeByte(REC_PASSWORD), RefuseProtected},
@@ -35,6 +35,7 @@ constexpr DispatchEntry kHeaderPassTable[] = {
     {OpcodeByte(REC_FORMULA), EndOfData},
     {OpcodeByte(REC_EOF), EndOfData},
 };
+constexpr DispatchTable kHeaderPassTable = MakeDispatchTable(kHeaderPassRows);
 
 }  // namespace
 

@@ -30,17 +30,18 @@ void PageBeginInScan(WorkArea& wa) {
 }
 
 // A version-1 worksheet's pre-scan reads the whole file.
-constexpr DispatchEntry kVersion1PreScan[] = {
+constexpr DispatchEntry kVersion1PreScanRows[] = {
     {OpcodeByte(REC_EOF), EndOfData},
     {OpcodeByte(REC_PROTECTION), ReadProtection},
     {OpcodeByte(REC_FONTS), ReadFonts},
     {OpcodeByte(REC_CELL_ATTRIBUTES), ReadAttributeRun},
     {OpcodeByte(REC_GRID_LINES), ReadGridLines},
 };
+constexpr DispatchTable kVersion1PreScan = MakeDispatchTable(kVersion1PreScanRows);
 
 // A version-2 worksheet's pre-scan reads one page's settings and stops at
 // its first cell, at its end, or at the end of the file.
-constexpr DispatchEntry kVersion2PreScan[] = {
+constexpr DispatchEntry kVersion2PreScanRows[] = {
     {OpcodeByte(REC_EOF), EndOfData},
     {OpcodeByte(REC_PROTECTION), ReadProtection},
     {OpcodeByte(REC_GRID_LINES), ReadGridLines},
@@ -56,6 +57,7 @@ constexpr DispatchEntry kVersion2PreScan[] = {
     {OpcodeByte(REC_FORMULA), EndOfData},
     {OpcodeByte(REC_PAGE_END), EndOfData},
 };
+constexpr DispatchTable kVersion2PreScan = MakeDispatchTable(kVersion2PreScanRows);
 
 }  // namespace
 

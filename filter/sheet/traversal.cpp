@@ -22,13 +22,14 @@ namespace vwks {
 
 namespace {
 
-constexpr DispatchEntry kCellPassTable[] = {
+constexpr DispatchEntry kCellPassRows[] = {
     {OpcodeByte(REC_BLANK), ConvertBlank},
     {OpcodeByte(REC_INTEGER), ConvertInteger},
     {OpcodeByte(REC_NUMBER), ConvertNumber},
     {OpcodeByte(REC_LABEL), ConvertLabel},
     {OpcodeByte(REC_FORMULA), ConvertFormulaCell},
 };
+constexpr DispatchTable kCellPassTable = MakeDispatchTable(kCellPassRows);
 
 constexpr uint8_t kHiddenTextOn = 0x00;
 constexpr uint8_t kHiddenTextOff = 0x80;

@@ -155,13 +155,15 @@ TEST(HeaderPass, PasswordRefusesTheFileAndKeepsTheRangesReadBefore) {
 void MarkA(WorkArea& wa) { wa.reader.cellRow = 1; }
 void MarkB(WorkArea& wa) { wa.reader.cellRow = 2; }
 
-TEST(Dispatch, SearchesFromTheLastEntryOnTheLowByte) {
-    const DispatchEntry table[] = {{0x25, MarkA}, {0x26, MarkA}, {0x25, MarkB}};
-    EXPECT_EQ(FindHandler(table, 3, 0x25), &MarkB) << "the last match wins";
-    EXPECT_EQ(FindHandler(table, 3, 0x0125), &MarkB);
-    EXPECT_EQ(FindHandler(table, 3, 0xFF26), &MarkA);
-    EXPECT_EQ(FindHandler(table, 3, 0x27), &SkipRecordRest);
-    EXPECT_EQ(FindHandler(table, 0, 0x25), &SkipRecordRest);
+TEST(Dispatch, TakesTheLastRowOfTheLowByte) {
+    constexpr DispatchEntry rows[] = {{0x25, MarkA}, {0x26, MarkA}, {0x25, MarkB}};
+    constexpr DispatchTable table = MakeDispatchTable(rows);
+    EXPECT_EQ(FindHandler(table, 0x25), &MarkB) << "the last row wins";
+    EXPECT_EQ(FindHandler(table, 0x0125), &MarkB);
+    EXPECT_EQ(FindHandler(table, 0xFF26), &MarkA);
+    EXPECT_EQ(FindHandler(table, 0x27), &SkipRecordRest);
+    EXPECT_EQ(FindHandler(table, 0x00), &SkipRecordRest);
+    EXPECT_EQ(FindHandler(table, 0xFFFF), &SkipRecordRest);
 }
 
 }  // namespace
