@@ -247,7 +247,14 @@ bool SeekIntoRecord(WorkArea& wa, uint32_t position, uint16_t opcode, uint16_t l
 
 void EndRecordHere(WorkArea& wa) { wa.reader.recRemaining = 0; }
 
-void UnreadRecordHeader(WorkArea& wa) { wa.reader.recRemaining = -wa.reader.recOffset; }
+void UnreadRecordHeader(WorkArea& wa) {
+    ReaderState& r = wa.reader;
+    const bool whole = r.recOffset == 4 && r.recRemaining >= 0 && r.status == 0 &&
+                       r.recordReadFailed == 0 && r.positionKnown != 0 && r.positionLost == 0;
+    r.unreadAt = r.positionBase;
+    r.unreadLength = whole ? r.recRemaining : -1;
+    r.recRemaining = -r.recOffset;
+}
 
 uint16_t SkipBytes(WorkArea& wa, int32_t count) {
     wa.reader.recOffset += count;

@@ -39,6 +39,27 @@ void EndRecordHere(WorkArea& wa);
 // Leaves the header just read to be read again: the closing skip of the
 // current record moves back over it.
 void UnreadRecordHeader(WorkArea& wa);
+// Takes the header that UnreadRecordHeader left, where the file still stands
+// just after it with nothing read or skipped since: the bookkeeping becomes
+// what moving back and reading it again would leave, without a host call,
+// and position is where the header stands. False, with nothing changed,
+// where that is not known: the caller moves back and reads it.
+// Only UnreadRecordHeader leaves a record 4 bytes past its body with nothing
+// of it consumed after its header (a body length is never negative), and a
+// restored mark puts back the file position with the bookkeeping; so while
+// the bookkeeping stands so at the header kept, the file stands just after
+// that header.
+inline bool TakeUnreadHeader(WorkArea& wa, uint32_t& position) {
+    ReaderState& r = wa.reader;
+    if (r.recRemaining != -4 || r.unreadLength < 0 || r.recOffset != 4 || r.status != 0 ||
+        r.recordReadFailed != 0 || r.positionKnown == 0 || r.positionLost != 0 ||
+        r.positionBase != r.unreadAt)
+        return false;
+    r.recRemaining = r.unreadLength;
+    r.unreadLength = -1;
+    position = r.positionBase;
+    return true;
+}
 // Copies a failed read's status into readFailure unless a failure is kept.
 void NoteReadFailure(WorkArea& wa);
 // The host's file position, through its get-position service (TellPosition

@@ -190,6 +190,11 @@ struct ReaderState {
     uint8_t positionKnown;     // every read, skip and position service since a set-position or
                                // get-position succeeded: the file stands at positionBase + recOffset
     uint32_t positionBase;     // the host's file position less recOffset, while positionKnown
+    // The header that UnreadRecordHeader left to be read again, when it was
+    // read whole at a known position: where it stands and its body length
+    // (-1: none), for TakeUnreadHeader.
+    uint32_t unreadAt;
+    int32_t unreadLength;
 };
 
 // Values of WorkArea::level.

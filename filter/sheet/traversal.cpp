@@ -68,12 +68,15 @@ void StartRow(WorkArea& wa, uint32_t row) {
 // Returns true when an attribute run behind the cell was read, which sets
 // attribute cursors anew.
 bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
-    SkipRecordRest(wa);
-    if (!TellPosition(wa, cursor.position)) {
-        cursor = ColumnCursor{};
-        return false;
+    // A formula's handler leaves the header after it read, to be read again.
+    if (!TakeUnreadHeader(wa, cursor.position)) {
+        SkipRecordRest(wa);
+        if (!TellPosition(wa, cursor.position)) {
+            cursor = ColumnCursor{};
+            return false;
+        }
+        ReadRecordHeader(wa);
     }
-    ReadRecordHeader(wa);
     bool attributeRun = false;
     if (wa.reader.status == 0 && wa.reader.recType == REC_CELL_ATTRIBUTES) {
         ReadAttributeRun(wa);

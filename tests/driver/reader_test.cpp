@@ -237,6 +237,85 @@ TEST(Reader, KnowsThePositionUntilACallFails) {
     }
 }
 
+// The walk takes the header a formula's handler left unread instead of
+// moving back and reading it again: the bookkeeping must be what the move
+// and the read leave, and nothing else may have moved the file since.
+TEST(Reader, AnUnreadHeaderIsTakenAsReadingItAgainLeavesIt) {
+    struct Case {
+        const char* name;
+        void (*between)(WorkArea&, const Fixture&);
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", [](WorkArea&, const Fixture&) {}, true},
+        {"a mark restored", [](WorkArea& w, const Fixture& x) {
+             ReaderMark mark{};
+             ASSERT_TRUE(MarkPlace(w, mark));
+             SeekPosition(w, static_cast<uint32_t>(x.threeBytes));
+             ReadRecordHeader(w);
+             ReadByte(w);
+             ASSERT_TRUE(RestorePlace(w, mark));
+         }, true},
+        {"a byte read", [](WorkArea& w, const Fixture&) { ReadByte(w); }, false},
+        {"the skip back", [](WorkArea& w, const Fixture&) { SkipRecordRest(w); }, false},
+        {"a move elsewhere", [](WorkArea& w, const Fixture& x) {
+             SeekPosition(w, static_cast<uint32_t>(x.threeBytes));
+         }, false},
+        {"another header read", [](WorkArea& w, const Fixture&) {
+             SkipRecordRest(w);
+             ReadRecordHeader(w);
+         }, false},
+    };
+    Fixture fx;
+    for (const Case& c : cases) {
+        OpenedFilter f(fx.ws);
+        WorkArea& wa = f.Wa();
+        f.Seek(static_cast<uint32_t>(fx.shortBody));
+        ReadRecordHeader(wa);
+        ReadBytes(wa, wa.formulaBuffer, 4);
+        ReadRecordHeader(wa);
+        ASSERT_EQ(wa.reader.recType, 0x57) << c.name;
+        UnreadRecordHeader(wa);
+        c.between(wa, fx);
+        const ReaderState before = wa.reader;
+        const auto calls = f.Host().Counts();
+        uint32_t at = 0;
+        ASSERT_EQ(TakeUnreadHeader(wa, at), c.taken) << c.name;
+        if (!c.taken) {
+            EXPECT_EQ(wa.reader.recOffset, before.recOffset) << c.name << ": unchanged";
+            EXPECT_EQ(wa.reader.recRemaining, before.recRemaining) << c.name;
+            EXPECT_EQ(wa.reader.positionBase, before.positionBase) << c.name;
+            continue;
+        }
+        EXPECT_EQ(f.Host().Counts().reads, calls.reads) << c.name;
+        EXPECT_EQ(f.Host().Counts().skips, calls.skips) << c.name;
+        EXPECT_EQ(at, static_cast<uint32_t>(fx.next)) << c.name;
+        EXPECT_EQ(wa.reader.recType, 0x57) << c.name;
+        EXPECT_EQ(wa.reader.recOffset, 4) << c.name;
+        EXPECT_EQ(wa.reader.recRemaining, 2) << c.name;
+        EXPECT_EQ(wa.reader.status, 0) << c.name;
+        uint32_t position = 0;
+        ASSERT_TRUE(TellPosition(wa, position)) << c.name;
+        EXPECT_EQ(position, static_cast<uint32_t>(f.Host().Position())) << c.name;
+        EXPECT_EQ(position, static_cast<uint32_t>(fx.next + 4)) << c.name;
+        EXPECT_EQ(ReadWord(wa), 0x0809) << c.name << ": the body follows";
+    }
+}
+
+TEST(Reader, AHeaderReadWhereThePositionIsNotKnownIsReadAgain) {
+    Fixture fx;
+    OpenedFilter f(fx.ws);
+    WorkArea& wa = f.Wa();
+    f.Seek(static_cast<uint32_t>(fx.next));
+    wa.reader.positionKnown = 0;
+    ReadRecordHeader(wa);
+    UnreadRecordHeader(wa);
+    uint32_t at = 0;
+    EXPECT_FALSE(TakeUnreadHeader(wa, at));
+    SkipRecordRest(wa);
+    EXPECT_EQ(f.Host().Position(), static_cast<int64_t>(fx.next));
+}
+
 TEST(Reader, CellAddressesInBothLayouts) {
     for (int version : {1, 2}) {
         SCOPED_TRACE(version);
