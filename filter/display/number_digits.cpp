@@ -323,7 +323,44 @@ char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadin
     return text.Finish() - 1;
 }
 
+// 10^0 ... 10^12.
+constexpr uint64_t kTenPowers[13] = {1ull,           10ull,           100ull,          1000ull,
+                                     10000ull,       100000ull,       1000000ull,      10000000ull,
+                                     100000000ull,   1000000000ull,   10000000000ull,  100000000000ull,
+                                     1000000000000ull};
+
 }  // namespace
+
+char* FormatGeneralDigits(char* out, double reduced, int decimals, int exponent, bool negative,
+                          char decimalChar) {
+    const int scale = decimals + exponent;
+    const int leadingZeros = exponent < 0 ? -exponent : 0;
+    if (scale < 0 || scale > 11 || decimals < 0 || leadingZeros + scale + 1 > 24) return nullptr;
+    double value = reduced;
+    ScaleByPowerOfTen(value, scale);
+    if (!(value < 0x1p52)) return nullptr;
+    const auto integer = static_cast<uint64_t>(value);  // truncated, as FormatDigits does
+    if (integer < kTenPowers[scale] || integer >= kTenPowers[scale + 1]) return nullptr;
+
+    // The digit field has scale + 1 digits behind its leading zeros, so it
+    // holds decimals + 1 characters and the integer part is the exponent's
+    // digits, or the one "0" before the leading zeros.
+    const DigitWords digits = DigitChars(integer);
+    const int count = decimals + 1 + (exponent > 0 ? exponent : 0);
+    const int integerLength = count - decimals;
+    const int zeros = TrailingZeroChars(digits);
+    const int shownDecimals = zeros < decimals ? decimals - zeros : 0;
+
+    WordWriter text(out);
+    if (negative) text.Put('-', 1);
+    text.PutRun(digits, 24 - count, integerLength);
+    if (shownDecimals > 0) {
+        text.Put(static_cast<uint8_t>(decimalChar), 1);
+        text.PutRun(digits, 24 - decimals, shownDecimals);
+    }
+    text.Put(0, 1);
+    return text.Finish() - 1;
+}
 
 void AppendDecimal(TextCursor& cursor, uint32_t n) {
     if (n > 9) AppendDecimal(cursor, n / 10);

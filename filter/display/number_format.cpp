@@ -31,6 +31,22 @@ struct Reduction {
 };
 Reduction gLastReduction;
 
+// Brings a positive normal magnitude to [1, 10); returns its decimal exponent.
+int ReduceToUnit(double& v) {
+    const uint64_t from = DoubleBits(v);
+    if (gLastReduction.from == from) {
+        v = gLastReduction.reduced;
+        return gLastReduction.exponent;
+    }
+    int exponent = ReduceMagnitude(v, 0x3FF0);
+    if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
+        v /= 10.0;
+        ++exponent;
+    }
+    gLastReduction = {from, v, exponent};
+    return exponent;
+}
+
 // Decimal places that general mode gives a magnitude of decimal exponent
 // exponent within the width of the flags, the sign and currency characters
 // taken off first. May switch the mode word to scientific when the integer
@@ -121,18 +137,7 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
     if (v != 0.0) {
         if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
             (DoubleBits(v) & kExponentField) != 0) {
-            const uint64_t from = DoubleBits(v);
-            if (gLastReduction.from == from) {
-                v = gLastReduction.reduced;
-                exponent = gLastReduction.exponent;
-            } else {
-                exponent = ReduceMagnitude(v, 0x3FF0);
-                if ((Top16(v) & 0x7FFF) > 0x4023) {  // v is at least 10
-                    v /= 10.0;
-                    ++exponent;
-                }
-                gLastReduction = {from, v, exponent};
-            }
+            exponent = ReduceToUnit(v);
         }
         if ((mode & NF_GENERAL) != 0) decimals = GeneralDecimals(flags, negative, exponent, mode);
     }
@@ -187,6 +192,30 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
     return out + length;
 }
 
+// General mode with no flag but the width and the widths of signs it does
+// not show: the number block of every cell and a general cell.
+constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURRENCY_WIDTH;
+constexpr size_t kPlainGeneralRoom = 64;
+
+bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
+
+// The text of a normal finite value under such flags when its digits fit the
+// short layout; null, writing nothing, otherwise. The reduction it makes is
+// kept for BuildNumber, which then does not make it again.
+char* PutPlainGeneralText(char* out, const double& value, uint16_t separators, uint32_t flags) {
+    const uint64_t bits = DoubleBits(value);
+    const uint64_t exponentField = bits & kExponentField;
+    if (exponentField == 0 || exponentField == kExponentField) return nullptr;
+    const bool negative = (bits & kSignBit) != 0;
+    double v = BitsDouble(bits & ~kSignBit);
+    const int exponent = ReduceToUnit(v);
+    uint16_t mode = NF_GENERAL;
+    const int decimals = GeneralDecimals(flags, negative, exponent, mode);
+    if (mode != NF_GENERAL) return nullptr;
+    return FormatGeneralDigits(out, v, decimals, exponent, negative,
+                               static_cast<char>(separators & 0xFF));
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
@@ -197,6 +226,10 @@ char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t sep
         // -0 keeps its sign on the general path.
         if (static_cast<double>(integer) == value && !(integer == 0 && std::signbit(value)))
             return PutIntegerText(out, capacity, integer);
+    }
+    if (IsPlainGeneral(flags) && capacity >= kPlainGeneralRoom) {
+        char* end = PutPlainGeneralText(out, value, separators, flags);
+        if (end != nullptr) return end;
     }
     // A buffer that holds the widest text is written directly. So is a
     // smaller one when the magnitude is below 2^900, where no scaling can
