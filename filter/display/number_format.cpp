@@ -32,7 +32,7 @@ struct Reduction {
 Reduction gLastReduction;
 
 // Brings a positive normal magnitude to [1, 10); returns its decimal exponent.
-int ReduceToUnit(double& v) {
+[[gnu::always_inline]] inline int ReduceToUnit(double& v) {
     const uint64_t from = DoubleBits(v);
     if (gLastReduction.from == from) {
         v = gLastReduction.reduced;
@@ -51,7 +51,8 @@ int ReduceToUnit(double& v) {
 // exponent within the width of the flags, the sign and currency characters
 // taken off first. May switch the mode word to scientific when the integer
 // digits do not fit.
-int GeneralDecimals(uint32_t flags, bool negative, int exponent, uint16_t& mode) {
+[[gnu::always_inline]] inline int GeneralDecimals(uint32_t flags, bool negative, int exponent,
+                                                 uint16_t& mode) {
     const int width = static_cast<int>(flags >> NF_WIDTH_SHIFT);
     if (width == 0) return std::max(11 - exponent, 0);  // twelve significant digits
 
@@ -216,6 +217,28 @@ char* PutPlainGeneralText(char* out, const double& value, uint16_t separators, u
                                static_cast<char>(separators & 0xFF));
 }
 
+// Any text: a buffer that holds the widest text is written directly. So is
+// a smaller one when the magnitude is below 2^900, where no scaling can
+// overflow and the text is never given up after its signs were written: it
+// receives as much of the text as it holds, the characters past its end
+// being dropped as they come. Otherwise the text is made aside and as much
+// of it as fits is copied. Out of line, so that the short paths of
+// FormatNumber do not pay for its buffer.
+[[gnu::noinline]] char* FormatAnyNumber(char* out, size_t capacity, const double& value,
+                                        uint16_t separators, uint32_t flags) {
+    const uint64_t magnitudeBits = DoubleBits(value) & ~kSignBit;
+    if (capacity >= kNumberTextMax || magnitudeBits < kDirectMagnitudeLimit) {
+        const size_t room = std::min(capacity, kNumberTextMax);
+        return BuildNumber(out, out + room - 1, value, separators, flags);
+    }
+    char local[kNumberTextMax];
+    const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);
+    const size_t length = std::min(static_cast<size_t>(end - local), capacity - 1);
+    std::memcpy(out, local, length);
+    out[length] = 0;
+    return out + length;
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
@@ -231,23 +254,7 @@ char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t sep
         char* end = PutPlainGeneralText(out, value, separators, flags);
         if (end != nullptr) return end;
     }
-    // A buffer that holds the widest text is written directly. So is a
-    // smaller one when the magnitude is below 2^900, where no scaling can
-    // overflow and the text is never given up after its signs were written:
-    // it receives as much of the text as it holds, the characters past its
-    // end being dropped as they come. Otherwise the text is made aside and
-    // as much of it as fits is copied.
-    const uint64_t magnitudeBits = DoubleBits(value) & ~kSignBit;
-    if (capacity >= kNumberTextMax || magnitudeBits < kDirectMagnitudeLimit) {
-        const size_t room = std::min(capacity, kNumberTextMax);
-        return BuildNumber(out, out + room - 1, value, separators, flags);
-    }
-    char local[kNumberTextMax];
-    const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);
-    const size_t length = std::min(static_cast<size_t>(end - local), capacity - 1);
-    std::memcpy(out, local, length);
-    out[length] = 0;
-    return out + length;
+    return FormatAnyNumber(out, capacity, value, separators, flags);
 }
 
 }  // namespace vwks
