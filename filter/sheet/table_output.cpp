@@ -275,6 +275,65 @@ void StorePageName(WorkArea& wa, uint8_t* data) {
     StoreField<uint16_t>(data, at, 0);
 }
 
+// The bits of a look key that the row and the sheet give: the extent's first
+// and last row, grid lines, the version.
+inline uint32_t RowLookBits(const WorkArea& wa) {
+    return kLookKnown | (wa.out.row == wa.firstRow ? kLookFirstRow : 0) |
+           (wa.out.row == wa.lastRow ? kLookLastRow : 0) | (wa.gridLines != 0 ? kLookGrid : 0) |
+           (IsVersion2(wa) ? kLookVersion2 : 0);
+}
+
+// The bits of a look key that the column gives: the extent's first and last
+// column.
+inline uint32_t ColumnLookBits(const WorkArea& wa, uint32_t column) {
+    return (column == wa.firstCol ? kLookFirstColumn : 0) | (column == wa.lastCol ? kLookLastColumn : 0);
+}
+
+// The edges and shading depend on the attributes and on where the cell
+// stands against the extent's edges; a sheet's cells use only a few of
+// these, each made once and kept while its line styles stay defined.
+inline const CellLook& LookFor(WorkArea& wa, uint32_t key) {
+    CellLook& look = wa.cellLooks[CellLookSlot(key)];
+    if (look.key != key || (look.lineStyles & ~wa.lineStylesSent) != 0) MakeCellLook(wa, look, key);
+    return look;
+}
+
+// Stores the edges and shading of look in the cell record; gives its flags.
+inline uint8_t StoreLook(uint8_t* data, const CellLook& look) {
+    StoreField<uint16_t>(data, kCellLeftEdgeAt, look.edges[0]);
+    StoreField<uint16_t>(data, kCellRightEdgeAt, look.edges[1]);
+    StoreField<uint16_t>(data, kCellTopEdgeAt, look.edges[2]);
+    StoreField<uint16_t>(data, kCellBottomEdgeAt, look.edges[3]);
+    if ((look.flags & kCellFlagShading) != 0) {
+        std::memcpy(data + kCellShadingAt, look.shading, sizeof look.shading);
+        std::memcpy(data + kCellShadingAgainAt, look.shading, sizeof look.shading);
+    }
+    return look.flags;
+}
+
+// Offsets 0 to 7 of a cell record, for one store: kind, column, span, a 1,
+// two zero bytes, the alignment and a zero byte.
+inline uint64_t CellHead(bool locked, uint32_t slot, uint8_t span, uint8_t alignment) {
+    return uint64_t{locked ? kCellKindProtected : kCellKind} |
+           uint64_t{static_cast<uint8_t>(slot)} << (8 * kCellColumnAt) |
+           uint64_t{span} << (8 * kCellSpanAt) | uint64_t{1} << (8 * kCellOneAt) |
+           uint64_t{alignment} << (8 * kCellAlignmentAt);
+}
+
+// Version 2: the colour of the cell's font goes to the host after the cell
+// when it differs from the colour sent last.
+void SendFontColour(WorkArea& wa, uint32_t attributes) {
+    const uint32_t font = attributes >> CELL_FONT_SHIFT;
+    if (wa.fontTable == nullptr || font >= wa.fontCount) return;
+    uint16_t colour = wa.fontTable[font].fontColour;
+    if (colour >= kPaletteSize) colour = 0;
+    if (colour != wa.currentColour) {
+        std::memcpy(OutputData(), PaletteColour(colour), 3);
+        EmitRecord(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
+        wa.currentColour = colour;
+    }
+}
+
 }  // namespace
 
 void BeginTable(WorkArea& wa) {
@@ -359,40 +418,15 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     }
     const uint8_t span = wa.columnSpans[slot];
 
-    // The edges and shading depend on the attributes and on where the cell
-    // stands against the extent's edges; a sheet's cells use only a few of
-    // these, each made once and kept while its line styles stay defined.
     const uint32_t attributes = PositionAttributes(wa, slot);
     const bool version2 = IsVersion2(wa);
-    const uint32_t key = kLookKnown | (attributes & kLookAttributes) |
-                         (wa.out.row == wa.firstRow ? kLookFirstRow : 0) |
-                         (wa.out.column == wa.firstCol ? kLookFirstColumn : 0) |
-                         (wa.out.row == wa.lastRow ? kLookLastRow : 0) |
-                         (wa.out.column == wa.lastCol ? kLookLastColumn : 0) |
-                         (wa.gridLines != 0 ? kLookGrid : 0) | (version2 ? kLookVersion2 : 0);
-    CellLook& look = wa.cellLooks[CellLookSlot(key)];
-    if (look.key != key || (look.lineStyles & ~wa.lineStylesSent) != 0)
-        MakeCellLook(wa, look, key);
+    const uint32_t key = RowLookBits(wa) | (attributes & kLookAttributes) | ColumnLookBits(wa, wa.out.column);
+    const CellLook& look = LookFor(wa, key);
 
     uint8_t* data = OutputData();
-    StoreField<uint16_t>(data, kCellLeftEdgeAt, look.edges[0]);
-    StoreField<uint16_t>(data, kCellRightEdgeAt, look.edges[1]);
-    StoreField<uint16_t>(data, kCellTopEdgeAt, look.edges[2]);
-    StoreField<uint16_t>(data, kCellBottomEdgeAt, look.edges[3]);
-    uint8_t flags = look.flags;
-    if ((flags & kCellFlagShading) != 0) {
-        std::memcpy(data + kCellShadingAt, look.shading, sizeof look.shading);
-        std::memcpy(data + kCellShadingAgainAt, look.shading, sizeof look.shading);
-    }
-
-    // Offsets 0 to 7 in one store: kind, column, span, a 1, two zero bytes,
-    // the alignment and a zero byte.
+    uint8_t flags = StoreLook(data, look);
     const bool locked = wa.sheetProtected != 0 && (wa.cell.cellFlags & CF_UNPROTECTED) == 0;
-    const uint64_t head = uint64_t{locked ? kCellKindProtected : kCellKind} |
-                          uint64_t{static_cast<uint8_t>(slot)} << (8 * kCellColumnAt) |
-                          uint64_t{span} << (8 * kCellSpanAt) | uint64_t{1} << (8 * kCellOneAt) |
-                          uint64_t{alignment} << (8 * kCellAlignmentAt);
-    StoreField<uint64_t>(data, 0, head);
+    StoreField<uint64_t>(data, 0, CellHead(locked, slot, span, alignment));
 
     // A formula's token stream stands in the formula buffer; a plain number
     // gets its number block here.
@@ -418,20 +452,55 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
         EmitRecord(wa, OUT_ATTRIBUTE, SUB_HIDDEN_TEXT, LEN_HIDDEN_TEXT, 0);
     }
 
-    if (version2) {
-        const uint32_t font = attributes >> CELL_FONT_SHIFT;
-        if (wa.fontTable != nullptr && font < wa.fontCount) {
-            uint16_t colour = wa.fontTable[font].fontColour;
-            if (colour >= kPaletteSize) colour = 0;
-            if (colour != wa.currentColour) {
-                std::memcpy(OutputData(), PaletteColour(colour), 3);
-                EmitRecord(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
-                wa.currentColour = colour;
-            }
-        }
-    }
+    if (version2) SendFontColour(wa, attributes);
 
     ClearCellOutput(wa.cell);
+}
+
+void EmitEmptyCells(WorkArea& wa, uint32_t end) {
+    const bool version2 = IsVersion2(wa);
+    const uint32_t rowBits = RowLookBits(wa);
+    // The selected style stays as it is over the run.
+    const uint32_t styleAttributes = version2 ? StyleAttributes(wa.currentStyle) : 0;
+    const bool locked = wa.sheetProtected != 0;
+    // Neighbours mostly share their look: its slot is found again only when
+    // the key changes. A look once made stays valid, as line styles once
+    // defined stay defined, and only a new key makes a look here.
+    uint32_t lastKey = 0;
+    const CellLook* look = nullptr;
+    while (wa.out.column < end) {
+        // What a cell's handler gathered and did not write goes out with the
+        // next position, through the full cell path.
+        if (wa.cell.cellFlags != 0 || wa.cell.valueBlockLength != 0) {
+            EmitCell(wa, ALIGN_LEFT);
+            lastKey = 0;
+            continue;
+        }
+        const uint32_t column = wa.out.column;
+        const uint32_t slot = ColumnSlot(wa, column);
+        if (slot >= static_cast<uint32_t>(kMaxColumns) || wa.columnSpans[slot] == 0) {
+            wa.out.column = static_cast<uint16_t>(column + 1);
+            continue;
+        }
+        const uint8_t span = wa.columnSpans[slot];
+        const uint32_t attributes = version2 ? styleAttributes : wa.rowPlan[slot].attributes;
+        const uint32_t key = rowBits | (attributes & kLookAttributes) | ColumnLookBits(wa, column);
+        if (key != lastKey) {
+            look = &LookFor(wa, key);
+            lastKey = key;
+        }
+
+        uint8_t* data = OutputData();
+        const uint8_t flags = StoreLook(data, *look);
+        StoreField<uint64_t>(data, 0, CellHead(locked, slot, span, ALIGN_LEFT));
+        StoreField<uint16_t>(data, kCellBlockLengthAt, 0);
+        StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
+        data[kCellFlagsAt] = flags;
+
+        wa.out.column = static_cast<uint16_t>(column + span);
+        EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+        if (version2) SendFontColour(wa, attributes);
+    }
 }
 
 }  // namespace vwks

@@ -20,5 +20,9 @@ void BeginRow(WorkArea& wa);
 // records, and moves the output position past the columns it covers. A
 // position covered by a span to its left writes nothing and moves one column.
 void EmitCell(WorkArea& wa, uint8_t alignment);
+// Writes the empty cells of the row from the output position up to column
+// end (at most one past the extent's last column), as EmitCell writes each
+// with left alignment and nothing gathered for it.
+void EmitEmptyCells(WorkArea& wa, uint32_t end);
 
 }  // namespace vwks

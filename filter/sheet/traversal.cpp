@@ -51,7 +51,8 @@ void SelectDefaultStyle(WorkArea& wa) {
 // the fill ends.
 void FillRowTo(WorkArea& wa, uint32_t column) {
     if (IsVersion2(wa)) SelectDefaultStyle(wa);
-    while (wa.out.column < column && wa.out.column <= wa.lastCol) EmitCell(wa, ALIGN_LEFT);
+    const uint32_t end = column <= wa.lastCol ? column : uint32_t{wa.lastCol} + 1;
+    if (wa.out.column < end) EmitEmptyCells(wa, end);
 }
 
 // Starts the row: its plan is read, then its row record written.
@@ -155,6 +156,18 @@ void FindPageEnd(WorkArea& wa) {
     TellPosition(wa, wa.reader.recPosition);
 }
 
+// The first column from column on whose cursor stands on a cell record of
+// row, or one past lastCol when there is none. Columns past the column
+// tables have no cursor.
+uint32_t NextCellColumn(const WorkArea& wa, uint16_t row, uint32_t column) {
+    const uint32_t columns = TableColumns(wa);
+    for (uint32_t slot = column - wa.firstCol; slot < columns; ++slot) {
+        const ColumnCursor& cursor = wa.cellCursors[slot];
+        if (cursor.position != 0 && cursor.row == row) return wa.firstCol + slot;
+    }
+    return uint32_t{wa.lastCol} + 1;
+}
+
 }  // namespace
 
 uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column) {
@@ -176,11 +189,13 @@ void ConvertPageCells(WorkArea& wa) {
         const bool firstRow = row == wa.firstRow;
         if (!firstRow) FillRowTo(wa, uint32_t{wa.lastCol} + 1);
         StartRow(wa, row);
-        for (uint32_t column = wa.firstCol; column <= wa.lastCol; ++column) {
+        // From one cell of the row to the next, the empty positions between
+        // them go out as one run.
+        for (uint32_t column = NextCellColumn(wa, wa.walkRow, wa.firstCol); column <= wa.lastCol;
+             column = NextCellColumn(wa, wa.walkRow, column + 1)) {
             wa.walkCol = static_cast<uint16_t>(column);
             if (firstRow || column != wa.firstCol) FillRowTo(wa, column);
-            if (CursorHasCell(wa, wa.walkRow, wa.walkCol) != 0)
-                ConvertCellAt(wa, ColumnSlot(wa, column));
+            ConvertCellAt(wa, ColumnSlot(wa, column));
         }
     }
 
