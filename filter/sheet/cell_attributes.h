@@ -33,4 +33,11 @@ void ReadAttributeRun(WorkArea& wa);
 // file and comes back to where it stood.
 uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column);
 
+// False when a version-1 attribute cursor can give row nothing, so that
+// LookupCellAttributes would give 0 without reading: it stands on no record,
+// or on one of a row below.
+inline bool AttributesMayStandAt(const ColumnCursor& cursor, uint16_t row) {
+    return cursor.position != 0 && cursor.row <= row;
+}
+
 }  // namespace vwks

@@ -3,6 +3,7 @@
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
 #include "settings/fonts_styles.h"
+#include "sheet/cell_attributes.h"
 #include "sheet/sheet_internal.h"
 #include "sheet/traversal.h"
 
@@ -26,20 +27,20 @@ void PlanRow(WorkArea& wa) {
         RowPlanEntry& entry = wa.rowPlan[slot];
         entry = RowPlanEntry{};
         const uint32_t column = uint32_t{wa.firstCol} + slot;
-        if (CursorHasCell(wa, row, static_cast<uint16_t>(column)) != 0) {
-            const ColumnCursor& cursor = wa.cellCursors[slot];
+        const ColumnCursor& cursor = wa.cellCursors[slot];
+        if (cursor.position != 0 && cursor.row == row) {
             entry.opcode = cursor.opcode;
             entry.formatByte = cursor.format;
             entry.labelLength =
                 int32_t{cursor.length} - (version2 ? kVersion2CellPlace + kStyleWord : kVersion1CellHeader);
         }
         if (!version2) {
-            entry.attributes = LookupCellAttributes(wa, row, static_cast<uint16_t>(column));
+            if (AttributesMayStandAt(wa.attrCursors[slot], row))
+                entry.attributes = LookupCellAttributes(wa, row, static_cast<uint16_t>(column));
         } else if (entry.opcode != 0) {
             // The style word stands after the cell's place; a style id the
             // table lacks keeps the style selected before, as it does when
             // the cell itself is converted.
-            const ColumnCursor& cursor = wa.cellCursors[slot];
             NoteFailure(wa);
             SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kVersion2CellPlace);
             entry.styleId = ReadWord(wa);
@@ -56,7 +57,9 @@ void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {
     const uint32_t columns = TableColumns(wa);
     for (uint32_t next = slot + 1; next < columns; ++next)
         wa.rowPlan[next].attributes =
-            LookupCellAttributes(wa, wa.out.row, static_cast<uint16_t>(uint32_t{wa.firstCol} + next));
+            AttributesMayStandAt(wa.attrCursors[next], wa.out.row)
+                ? LookupCellAttributes(wa, wa.out.row, static_cast<uint16_t>(uint32_t{wa.firstCol} + next))
+                : 0;
 }
 
 uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {

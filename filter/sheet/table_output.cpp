@@ -384,10 +384,18 @@ void BeginTable(WorkArea& wa) {
 void BeginRow(WorkArea& wa) {
     wa.out.column = wa.firstCol;
     const uint32_t columns = TableColumns(wa);
-    uint8_t widths[kMaxColumns] = {};
-    for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
-    const RowSpans row = SpanRow(wa.rowPlan, widths, columns);
-    std::memcpy(wa.columnSpans, row.spans, columns);
+    // Only a label spills or is centred: in a row without one every
+    // position covers itself.
+    bool labels = false;
+    for (uint32_t i = 0; i < columns; ++i) labels |= wa.rowPlan[i].opcode == REC_LABEL;
+    if (labels) {
+        uint8_t widths[kMaxColumns] = {};
+        for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
+        const RowSpans row = SpanRow(wa.rowPlan, widths, columns);
+        std::memcpy(wa.columnSpans, row.spans, columns);
+    } else {
+        std::memset(wa.columnSpans, 1, columns);
+    }
 
     uint8_t* data = OutputData();
     const uint16_t height = RowHeightAt(wa, wa.out.row);
