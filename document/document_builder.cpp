@@ -65,7 +65,7 @@ public:
         record_ = RecordHeader{true, record.kind, record.subkind, record.count, length};
         DecodeRecordInto(record, decoded_);
         const DecodedRecord& decoded = decoded_;
-        std::visit([this](const auto& r) { Handle(r); }, decoded);
+        std::visit([this](const auto& r) { this->Handle(r); }, decoded);
         record_.present = false;
         bytes_ += 16;
         if (std::holds_alternative<CellRecord>(decoded)) {
