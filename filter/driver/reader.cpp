@@ -216,6 +216,22 @@ uint32_t ReadDword(WorkArea& wa) {
     return value;
 }
 
+bool ReadWordAhead(WorkArea& wa, uint16_t& value, uint16_t& failure) {
+    failure = 0;
+    if (wa.reader.positionLost != 0) return false;
+    uint16_t word = 0;
+    failure = HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &word);
+    if (failure != 0) {
+        wa.reader.positionKnown = 0;
+        return false;
+    }
+    value = word;
+    wa.reader.recOffset += 2;
+    wa.reader.recRemaining -= 2;
+    wa.reader.status = 0;
+    return true;
+}
+
 bool MarkPlace(WorkArea& wa, ReaderMark& mark) {
     if (!TellPosition(wa, mark.position)) return false;
     mark.offset = wa.reader.recOffset;

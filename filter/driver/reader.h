@@ -90,6 +90,12 @@ uint32_t ReadDword(WorkArea& wa);
 // 16-bit skip can take; returns the host's first failing skip status, which
 // is kept as a failed read as for TellPosition.
 uint16_t SkipBytes(WorkArea& wa, int32_t count);
+// Two bytes of the body as one little-endian word, in one call of the
+// host's read-u16 service, for a look ahead that the caller can do without:
+// on a failure nothing is consumed and nothing is kept, the position is left
+// to the host, and the host's status is handed back in failure (0 when the
+// position is lost and the host was not asked).
+bool ReadWordAhead(WorkArea& wa, uint16_t& value, uint16_t& failure);
 // Reads up to count bytes, stopping when the body is used up.
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count);
 // Reads the column (byte), page (byte) and row (u16) at the start of a cell

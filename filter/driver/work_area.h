@@ -64,9 +64,11 @@ struct ColumnCursor {
     uint16_t row;
     uint16_t opcode;    // opcode of that record when the cursor was set from it; 0 = not known
     uint16_t length;    // body length in that record's header, known with opcode
+    uint16_t style;     // version 2: the style word after that cell header, with styleKnown
     uint8_t placeKnown; // the cell header after the record header was read whole: format, page
     uint8_t format;     // format byte of that cell header (version 1)
     uint8_t page;       // page of that cell header
+    uint8_t styleKnown; // version 2: the style word was read whole after the place
 };
 
 // What the row start reads of one position of the row, for the output of
@@ -145,6 +147,8 @@ struct CellInProgress {
     uint16_t formatWord;        // the host format word of the cell
     uint16_t cellFlags;         // CF_* bits
     uint16_t valueBlockLength;  // bytes of formulaBuffer that form the cell's value block
+    uint16_t styleWord;         // version 2: the cell's style word, when styleKept
+    uint8_t styleKept;          // version 2: the walk went past the style word and kept it
     double numberValue;         // the value, as read and then as shown
 };
 

@@ -159,6 +159,9 @@ void WriteRepeatedText(WorkArea& wa) {
 // at the output position. A cell covered by a span writes nothing; its
 // record is left to the walk.
 uint16_t TakeCellFormat(WorkArea& wa) {
+    // A style word the walk kept is this cell's alone.
+    const bool styleKept = wa.cell.styleKept != 0;
+    wa.cell.styleKept = 0;
     if (wa.cell.inExtent == 0) return 0;
     uint8_t formatByte = wa.cell.formatByte;
     if (CellIsCovered(wa)) {
@@ -166,7 +169,7 @@ uint16_t TakeCellFormat(WorkArea& wa) {
         return 0;
     }
     if (IsVersion2(wa)) {
-        SelectStyle(wa, ReadWord(wa));
+        SelectStyle(wa, styleKept ? wa.cell.styleWord : ReadWord(wa));
         formatByte = wa.currentStyle.formatByte;
     }
     wa.cell.formatWord = MapFormatByte(wa, formatByte);
@@ -175,6 +178,7 @@ uint16_t TakeCellFormat(WorkArea& wa) {
 }
 
 uint16_t ReadCellFormat(WorkArea& wa) {
+    wa.cell.styleKept = 0;
     uint8_t formatByte = 0;
     wa.cell.inExtent = static_cast<uint8_t>(ReadCellHeader(wa, formatByte));
     wa.cell.formatByte = formatByte;

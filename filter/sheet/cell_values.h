@@ -19,8 +19,9 @@ inline constexpr uint8_t ALIGN_GENERAL = 5;
 
 // The format of the cell in progress, whose header the walk established
 // (wa.cell): 1 when the cell is written, 0 when it lies outside the extent
-// or a span covers it. Reads a version-2 style word, selects the style and
-// maps the format byte to wa.cell.formatWord.
+// or a span covers it. Reads a version-2 style word (or takes the one the
+// walk kept for the cell), selects the style and maps the format byte to
+// wa.cell.formatWord.
 uint16_t TakeCellFormat(WorkArea& wa);
 // Reads a cell header at the reader, then takes the cell's format as
 // TakeCellFormat does: for a record that follows a cell's own.

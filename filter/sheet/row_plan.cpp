@@ -38,12 +38,17 @@ void PlanRow(WorkArea& wa) {
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
                 entry.attributes = LookupCellAttributes(wa, row, static_cast<uint16_t>(column));
         } else if (entry.opcode != 0) {
-            // The style word stands after the cell's place; a style id the
-            // table lacks keeps the style selected before, as it does when
-            // the cell itself is converted.
-            NoteFailure(wa);
-            SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kVersion2CellPlace);
-            entry.styleId = ReadWord(wa);
+            // The style word stands after the cell's place, where the cursor
+            // has read it unless the cursor was set without it; a style id
+            // the table lacks keeps the style selected before, as it does
+            // when the cell itself is converted.
+            if (cursor.styleKnown != 0) {
+                entry.styleId = cursor.style;
+            } else {
+                NoteFailure(wa);
+                SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kVersion2CellPlace);
+                entry.styleId = ReadWord(wa);
+            }
             SelectStyle(wa, entry.styleId);
             entry.attributes = StyleAttributes(wa.currentStyle);
             entry.spanCount = wa.currentStyle.spanCount;

@@ -40,10 +40,12 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
 
 // Goes to the cell record a column cursor stands on, for the cell's own
 // conversion, and establishes its cell header in cellRow, cellCol, cellPage
-// and wa.cell (format byte, inside the extent): restored from the cursor
-// when the cursor was set from the whole header, read otherwise. The file
-// is left past the header. A failed move gives opcode 0 with status nonzero.
+// and wa.cell (format byte, inside the extent, a version-2 style word the
+// cursor kept): restored from the cursor when the cursor was set from the
+// whole header, read otherwise. The file is left past the header and the
+// kept style word. A failed move gives opcode 0 with status nonzero.
 inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
+    wa.cell.styleKept = 0;
     if (cursor.placeKnown == 0) {
         const uint16_t opcode = SeekToCursorRecord(wa, cursor);
         if (wa.reader.positionLost != 0) return 0;
@@ -52,9 +54,13 @@ inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t col
         wa.cell.formatByte = formatByte;
         return opcode;
     }
-    const int32_t headerBytes = !IsVersion2(wa) ? 5 : 4;  // format byte (version 1), place
+    // The format byte (version 1) and the place; on version 2 the style word
+    // after them too, when the cursor has it.
+    const int32_t headerBytes = !IsVersion2(wa) ? 5 : cursor.styleKnown != 0 ? 6 : 4;
     NoteFailure(wa);
     if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
+    wa.cell.styleWord = cursor.style;
+    wa.cell.styleKept = cursor.styleKnown;
     wa.reader.cellCol = column;
     wa.reader.cellPage = cursor.page;
     wa.reader.cellRow = cursor.row;

@@ -63,6 +63,21 @@ void StartRow(WorkArea& wa, uint32_t row) {
     BeginRow(wa);
 }
 
+// Version 2: the style word after the place of the cell header just read is
+// kept in the cursor, so that neither the row start nor the cell's
+// conversion reads it again; then the file moves past the body. The word is
+// read only inside the body, and a read the host fails is as if not made:
+// the move past the body then meets the end of the file as it did without
+// the read, and where it does not, the read's failure is kept.
+void TakeStyleWord(WorkArea& wa, ColumnCursor& cursor) {
+    uint16_t failure = 0;
+    if (cursor.placeKnown != 0 && wa.reader.recRemaining >= 2 &&
+        ReadWordAhead(wa, cursor.style, failure))
+        cursor.styleKnown = 1;
+    SkipRecordRest(wa);
+    KeepFailure(wa, failure);
+}
+
 // Moves the cursor of the column just converted to the column's next cell
 // record. The cell's handler has left the file at the start of the first
 // record it did not consume.
@@ -103,12 +118,15 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
             cursor.placeKnown = wa.reader.recordReadFailed == 0 && CellHeaderReadFirst(wa.reader.recType) ? 1 : 0;
             cursor.format = format;
             cursor.page = static_cast<uint8_t>(wa.reader.cellPage);
+            cursor.styleKnown = 0;
             // A version-1 sheet's pre-scan has passed over every record of
             // the file, and a cut one has ended it on its failure: the walk
             // need not move past the cell's body, since the cell's
             // conversion goes to its record directly and nothing reads on
             // from here.
             if (!IsVersion2(wa)) return attributeRun;
+            TakeStyleWord(wa, cursor);
+            return attributeRun;
         } else {
             cursor = ColumnCursor{};
         }
