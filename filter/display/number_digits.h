@@ -32,17 +32,4 @@ void AppendDecimal(TextCursor& cursor, uint32_t n);
 char* FormatDigits(char* out, char* limit, double& value, int decimals, int exponent,
                    uint16_t mode, uint16_t separators);
 
-// The lowest decimal exponent FormatGeneralDigits takes.
-inline constexpr int kGeneralDigitsLowestExponent = -7;
-
-// The text general mode gives, with no other flag, a magnitude reduced to
-// [1, 10) with decimal exponent exponent (at least
-// kGeneralDigitsLowestExponent), when the scale decimals + exponent is 0 to
-// 11: the sign if negative, the digits with decimalChar and the 0 byte, from
-// out (at least 64 bytes). Returns null, writing nothing, when it does not
-// apply or the scaled value does not have exactly scale + 1 digits;
-// FormatDigits then makes the text.
-char* FormatGeneralDigits(char* out, double reduced, int decimals, int exponent, bool negative,
-                          char decimalChar);
-
 }  // namespace vwks

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "display/bit_copy.h"
+#include "display/general_digits.h"
 #include "display/number_digits.h"
 #include "display/number_flags.h"
 #include "display/power_of_ten.h"
@@ -193,28 +194,17 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
     return out + length;
 }
 
-// General mode with no flag but the width and the widths of signs it does
-// not show: the number block of every cell and a general cell.
-constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURRENCY_WIDTH;
-constexpr size_t kPlainGeneralRoom = 64;
-
-bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
-
-// The text of a normal finite value under such flags when its digits fit the
-// short layout; null, writing nothing, otherwise. The reduction it makes is
-// kept for BuildNumber, which then does not make it again.
-char* PutPlainGeneralText(char* out, const double& value, uint16_t separators, uint32_t flags) {
-    const uint64_t bits = DoubleBits(value);
-    const uint64_t exponentField = bits & kExponentField;
-    if (exponentField == 0 || exponentField == kExponentField) return nullptr;
-    const bool negative = (bits & kSignBit) != 0;
-    double v = BitsDouble(bits & ~kSignBit);
-    const int exponent = ReduceToUnit(v);
-    uint16_t mode = NF_GENERAL;
-    const int decimals = GeneralDecimals(flags, negative, exponent, mode);
-    if (mode != NF_GENERAL) return nullptr;
-    return FormatGeneralDigits(out, v, decimals, exponent, negative,
-                               static_cast<char>(separators & 0xFF));
+// The text of an integer under plain integer flags, or null when value is
+// no integer below 2^31 in magnitude.
+[[gnu::always_inline]] inline char* PutIntegerTextIfIntegral(char* out, size_t capacity,
+                                                            const double& value) {
+    if (!(value > -kIntegerTextLimit && value < kIntegerTextLimit)) return nullptr;
+    const auto integer = static_cast<int64_t>(value);
+    // -0 keeps its sign on the general path.
+    if (static_cast<double>(integer) != value || (integer == 0 && std::signbit(value))) {
+        return nullptr;
+    }
+    return PutIntegerText(out, capacity, integer);
 }
 
 // Any text: a buffer that holds the widest text is written directly. So is
@@ -222,10 +212,13 @@ char* PutPlainGeneralText(char* out, const double& value, uint16_t separators, u
 // overflow and the text is never given up after its signs were written: it
 // receives as much of the text as it holds, the characters past its end
 // being dropped as they come. Otherwise the text is made aside and as much
-// of it as fits is copied. Out of line, so that the short paths of
-// FormatNumber do not pay for its buffer.
+// of it as fits is copied.
 [[gnu::noinline]] char* FormatAnyNumber(char* out, size_t capacity, const double& value,
                                         uint16_t separators, uint32_t flags) {
+    if (IsPlainIntegerText(flags)) {
+        char* end = PutIntegerTextIfIntegral(out, capacity, value);
+        if (end != nullptr) return end;
+    }
     const uint64_t magnitudeBits = DoubleBits(value) & ~kSignBit;
     if (capacity >= kNumberTextMax || magnitudeBits < kDirectMagnitudeLimit) {
         const size_t room = std::min(capacity, kNumberTextMax);
@@ -239,20 +232,49 @@ char* PutPlainGeneralText(char* out, const double& value, uint16_t separators, u
     return out + length;
 }
 
+// General mode with no flag but the width and the widths of signs it does
+// not show: the number block of every cell and a general cell.
+constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURRENCY_WIDTH;
+constexpr size_t kPlainGeneralRoom = 64;
+
+bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
+
+// The text under such flags into a buffer of at least kPlainGeneralRoom
+// bytes: an integer as its digits, a normal finite value whose digits fit
+// the short layout straight from its reduction (kept for BuildNumber, which
+// then does not make it again), any other through FormatAnyNumber.
+[[gnu::noinline]] char* FormatPlainGeneral(char* out, size_t capacity, const double& value,
+                                           uint16_t separators, uint32_t flags) {
+    if (IsPlainIntegerText(flags)) {
+        char* end = PutIntegerTextIfIntegral(out, capacity, value);
+        if (end != nullptr) return end;
+    }
+    const uint64_t bits = DoubleBits(value);
+    const uint64_t exponentField = bits & kExponentField;
+    if (exponentField != 0 && exponentField != kExponentField) {
+        const bool negative = (bits & kSignBit) != 0;
+        double v = BitsDouble(bits & ~kSignBit);
+        const int exponent = ReduceToUnit(v);
+        // Without the currency and sign-letter flags their widths do not
+        // count: the width alone decides.
+        uint16_t mode = NF_GENERAL;
+        const int decimals = GeneralDecimals(flags & NF_WIDTH, negative, exponent, mode);
+        if (mode == NF_GENERAL) {
+            char* end = FormatGeneralDigits(out, v, decimals, exponent, negative,
+                                            static_cast<char>(separators & 0xFF));
+            if (end != nullptr) return end;
+        }
+    }
+    return FormatAnyNumber(out, capacity, value, separators, flags);
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
                    uint32_t flags) {
     if (capacity == 0) return out;
-    if (IsPlainIntegerText(flags) && value > -kIntegerTextLimit && value < kIntegerTextLimit) {
-        const auto integer = static_cast<int64_t>(value);
-        // -0 keeps its sign on the general path.
-        if (static_cast<double>(integer) == value && !(integer == 0 && std::signbit(value)))
-            return PutIntegerText(out, capacity, integer);
-    }
     if (IsPlainGeneral(flags) && capacity >= kPlainGeneralRoom) {
-        char* end = PutPlainGeneralText(out, value, separators, flags);
-        if (end != nullptr) return end;
+        return FormatPlainGeneral(out, capacity, value, separators, flags);
     }
     return FormatAnyNumber(out, capacity, value, separators, flags);
 }

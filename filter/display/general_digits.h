@@ -1,0 +1,153 @@
+// Digits of a number as characters in registers, and the short text of
+// general mode made from them: shared by the digit stage and the short path
+// of FormatNumber, which takes it inline.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "display/power_of_ten.h"
+
+namespace vwks {
+
+// Eight '0' characters read as one word.
+inline constexpr uint64_t kEightZeros = 0x3030303030303030ull;
+
+inline constexpr uint32_t kFourZeros = 0x30303030u;
+
+// The eight decimal digits of n < 10^8 as characters: the two halves of four
+// digits, each half split into pairs and each pair into digits, all lanes at
+// once.
+inline uint64_t EightDigitChars(uint32_t n) {
+    const uint64_t halves = uint64_t{n / 10000u} | uint64_t{n % 10000u} << 32;
+    const uint64_t hundreds = ((halves * 10486u) >> 20) & 0x0000007F0000007Full;
+    const uint64_t pairs = hundreds | (halves - 100u * hundreds) << 16;
+    const uint64_t tens = ((pairs * 103u) >> 10) & 0x000F000F000F000Full;
+    const uint64_t digits = tens | (pairs - 10u * tens) << 8;
+    return digits + kEightZeros;
+}
+
+// A text of up to 16 bytes in one integer, the first byte lowest.
+__extension__ typedef unsigned __int128 TextBits;
+
+// The four decimal digits of n < 10^4 as characters, as EightDigitChars
+// makes them.
+inline uint32_t FourDigitChars(uint32_t n) {
+    const uint32_t hundreds = (n * 5243u) >> 19;  // n / 100 for every n below 10^4
+    const uint32_t pairs = hundreds | (n - 100u * hundreds) << 16;
+    const uint32_t tens = ((pairs * 103u) >> 10) & 0x000F000Fu;
+    return (tens | (pairs - 10u * tens) << 8) + kFourZeros;
+}
+
+// The bytes below byte count (0 to 16) of a text.
+inline TextBits LowBytes(int count) {
+    return count >= 16 ? ~TextBits{0} : (TextBits{1} << (8 * count)) - 1;
+}
+
+// Writes the first length bytes (1 to 16) of text, and no byte past them.
+inline void StoreText(char* to, TextBits text, int length) {
+    const auto low = static_cast<uint64_t>(text);
+    if (length >= 8) {
+        const auto tail = static_cast<uint64_t>(text >> (8 * (length - 8)));
+        std::memcpy(to, &low, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        const auto first = static_cast<uint32_t>(low);
+        const auto tail = static_cast<uint32_t>(low >> (8 * (length - 4)));
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length >= 2) {
+        const auto first = static_cast<uint16_t>(low);
+        const auto tail = static_cast<uint16_t>(low >> (8 * (length - 2)));
+        std::memcpy(to, &first, 2);
+        std::memcpy(to + length - 2, &tail, 2);
+    } else {
+        *to = static_cast<char>(low);
+    }
+}
+
+// 10^0 ... 10^12.
+inline constexpr uint64_t kTenPowers[13] = {
+    1ull,         10ull,         100ull,         1000ull,         10000ull,
+    100000ull,    1000000ull,    10000000ull,    100000000ull,    1000000000ull,
+    10000000000ull, 100000000000ull, 1000000000000ull,
+};
+
+// The lowest decimal exponent FormatGeneralDigits takes.
+inline constexpr int kGeneralDigitsLowestExponent = -7;
+
+// The text general mode gives, with no other flag, a magnitude reduced to
+// [1, 10) with decimal exponent exponent (at least
+// kGeneralDigitsLowestExponent), when the scale decimals + exponent is 0 to
+// 11: the sign if negative, the digits with decimalChar and the 0 byte, from
+// out (at least 64 bytes). Returns null, writing nothing, when it does not
+// apply or the scaled value does not have exactly scale + 1 digits;
+// FormatDigits then makes the text.
+[[gnu::always_inline]] inline char* FormatGeneralDigits(char* out, double reduced, int decimals, int exponent, bool negative,
+                          char decimalChar) {
+    const int scale = decimals + exponent;
+    if (scale < 0 || scale > 11 || decimals < 0 || exponent < kGeneralDigitsLowestExponent) {
+        return nullptr;
+    }
+    double value = reduced;
+    ScaleByPowerOfTen(value, scale);
+    if (!(value < 0x1p52)) return nullptr;
+    // Truncated, as FormatDigits does; below 2^52 the signed conversion gives the same.
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));
+    if (integer < kTenPowers[scale] || integer >= kTenPowers[scale + 1]) return nullptr;
+
+    // The digits padded to twelve with zeros, the first not 0, and how many
+    // of them stand before the trailing zeros.
+    const uint64_t padded = integer * kTenPowers[11 - scale];
+    const uint64_t highChars = EightDigitChars(static_cast<uint32_t>(padded / 10000u));
+    const uint32_t lowChars = FourDigitChars(static_cast<uint32_t>(padded % 10000u));
+    const uint32_t lowDigits = lowChars ^ kFourZeros;
+    const int significant = lowDigits != 0 ? 12 - std::countl_zero(lowDigits) / 8
+                                           : 8 - std::countl_zero(highChars ^ kEightZeros) / 8;
+    const TextBits digitChars = highChars | TextBits{lowChars} << 64;
+    const TextBits shown = digitChars & LowBytes(significant);
+
+    // The integer part is the exponent + 1 first digits (with the zeros
+    // among them), or one "0" and the leading zeros after the decimal
+    // character; general mode drops the trailing zeros of the decimals and
+    // the decimal character with them.
+    const auto sign = static_cast<unsigned>(negative);
+    const TextBits signChar = negative ? '-' : 0;
+    const TextBits point = static_cast<uint8_t>(decimalChar);
+    if (exponent >= 0) {
+        const int integerLength = exponent + 1;
+        TextBits text;
+        int length;
+        if (significant <= integerLength) {
+            text = digitChars & LowBytes(integerLength);
+            length = integerLength;
+        } else {
+            const TextBits integerMask = LowBytes(integerLength);
+            text = (shown & integerMask) | point << (8 * integerLength) |
+                   (shown & ~integerMask) << 8;
+            length = significant + 1;
+        }
+        // At most 13 characters, the sign and the 0 byte: 15 bytes.
+        StoreText(out, signChar | text << (8 * sign), static_cast<int>(sign) + length + 1);
+        return out + sign + length;
+    }
+    // The sign, "0", the decimal character and up to six zeros before the
+    // digits: at most 9 characters.
+    const int zeros = -exponent - 1;
+    const int headLength = static_cast<int>(sign) + 2 + zeros;
+    const TextBits head = signChar | TextBits{'0'} << (8 * sign) | point << (8 * sign + 8) |
+                          TextBits{kEightZeros & ((uint64_t{1} << (8 * zeros)) - 1)}
+                              << (8 * sign + 16);
+    const int length = headLength + significant;  // at most 21
+    if (length < 16) {
+        StoreText(out, head | shown << (8 * headLength), length + 1);
+    } else {
+        const TextBits text = head | shown << (8 * headLength);
+        StoreText(out, text, 16);
+        StoreText(out + 16, shown >> (8 * (16 - headLength)), length + 1 - 16);
+    }
+    return out + length;
+}
+
+}  // namespace vwks
