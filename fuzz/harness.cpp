@@ -14,6 +14,7 @@
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
 #include "sheet/formula_cells.h"
+#include "formula/kept_translations.h"
 #include "formula/translator.h"
 #include "host/conversion_checks.h"
 #include "host/reference_host.h"
@@ -395,6 +396,36 @@ int RunFormula(const uint8_t* data, size_t size) {
     Require(low.Intact() && high.Intact(), "the translator stays inside the data buffer");
     Require(a.length == b.length && a.errors == b.errors && a.stream == b.stream,
             "the translation depends on nothing past the data it was given");
+
+    // A kept translation gives what translating gives: the formula is kept,
+    // then each of its words in turn is changed, and the changed formula is
+    // taken through the kept one and translated afresh.
+    if (length != 0 && length <= kKeptFormulaData) {
+        for (uint16_t at = 0; at + 2u <= length; ++at) {
+            for (const uint16_t change : {uint16_t{1}, uint16_t{0x8000}}) {
+                std::vector<uint8_t> variant = formula;
+                const auto word = static_cast<uint16_t>((variant[at] | variant[at + 1] << 8) ^ change);
+                variant[at] = static_cast<uint8_t>(word);
+                variant[at + 1] = static_cast<uint8_t>(word >> 8);
+                KeptFormulas kept{};
+                GuardedBuffer scratch(kFormulaWorkSize);
+                GuardedBuffer keptData(kFormulaDataCapacity);
+                std::memcpy(keptData.Data(), formula.data(), length);
+                TranslateKeeping(kept, keptData.Data(), length, scratch.Data(), context);
+                std::memcpy(keptData.Data(), variant.data(), length);
+                const uint16_t taken =
+                    TranslateKeeping(kept, keptData.Data(), length, scratch.Data(), context);
+                GuardedBuffer freshData(kFormulaDataCapacity);
+                std::memcpy(freshData.Data(), variant.data(), length);
+                const uint16_t fresh = TranslateFormula(freshData.Data(), length, scratch.Data(), context);
+                Require(scratch.Intact() && keptData.Intact() && freshData.Intact(),
+                        "kept translations stay inside their buffers");
+                const bool same =
+                    fresh == 0 || std::memcmp(keptData.Data(), freshData.Data(), fresh + 1u) == 0;
+                Require(taken == fresh && same, "a kept translation gives what translating gives");
+            }
+        }
+    }
 
     if (a.length != 0) {
         GuardedBuffer text(kFormulaTextSize);

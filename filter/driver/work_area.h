@@ -108,10 +108,22 @@ union CallScratch {
 // Translations of short formulas kept for the formula cells after them: a
 // formula copied along a row or down a column has the same data in every
 // cell, and without named ranges its translation differs by origin only in
-// whether its relative addresses stay inside the extent.
+// whether its relative addresses stay inside the extent. A formula that
+// names a fixed cell down a column differs from cell to cell in that
+// address alone, which the kept stream takes in its place.
 inline constexpr size_t kKeptFormulaCount = 4;
 inline constexpr size_t kKeptFormulaData = 48;     // formula data bytes a kept one may have
 inline constexpr size_t kKeptFormulaStream = 112;  // token stream bytes a kept one may have
+
+inline constexpr size_t kKeptAbsoluteWords = 8;  // absolute address words a kept one may replace
+
+// An absolute address word of a kept formula: its first byte in the data and
+// in the stream, and whether it is a row word.
+struct KeptAddressWord {
+    uint8_t dataAt;
+    uint8_t streamAt;
+    uint8_t isRow;
+};
 
 struct KeptFormula {
     uint16_t dataLength;    // 0: nothing kept here
@@ -130,6 +142,10 @@ struct KeptFormula {
     int32_t rowHigh;
     int32_t colLow;
     int32_t colHigh;
+    // Its absolute address words: data that differs in these alone takes
+    // the stream with the words written anew.
+    uint8_t absoluteCount;
+    KeptAddressWord absoluteWords[kKeptAbsoluteWords];
     uint8_t data[kKeptFormulaData];
     uint8_t stream[kKeptFormulaStream];
 };

@@ -12,8 +12,10 @@ namespace vwks {
 // Translates as TranslateFormula does, with the same result in data and the
 // same length: a formula whose data, extent, format id and decimal character
 // match a kept one, and whose origin lies in the kept one's window, takes
-// the kept stream; any other is translated and, when it succeeds and is
-// short, kept. With named ranges in the context nothing is kept or taken,
+// the kept stream; so does one whose data differs from the kept one's only
+// in the kept one's absolute address words (AbsoluteWords), with its own
+// written into the stream, while each lies inside the extent. Any other is
+// translated and, when it succeeds and is short, kept. With named ranges in the context nothing is kept or taken,
 // since a named range's match depends on the origin. scratch is written only
 // when the formula is translated.
 uint16_t TranslateKeeping(KeptFormulas& kept, uint8_t* data, uint16_t dataLength,

@@ -57,6 +57,17 @@ constexpr uint16_t kRangeKeyBytes = 10;
 
 constexpr uint32_t kNoToken = UINT32_MAX;
 
+// Address words of the reference lists noted for AbsoluteWords; a formula
+// that reads more has none replaceable.
+constexpr uint32_t kListWordLimit = 16;
+constexpr uint8_t kRelativeWord = 0, kAbsoluteColumn = 1, kAbsoluteRow = 2;
+
+struct ListWord {
+    uint32_t dataAt;
+    uint32_t streamAt;
+    uint8_t kind;
+};
+
 struct OpcodeView {
     uint8_t classByte;
     uint16_t operands;
@@ -87,7 +98,22 @@ struct TranslatorState {
     uint8_t viewOpcode;
     // Narrowed by every relative address written.
     OriginWindow window;
+    // The end of the formula data read as code and inline operands.
+    uint32_t codeEnd;
+    // Every address word read, when AbsoluteWords are asked for.
+    bool noteWords;
+    uint32_t listWordCount;  // may pass kListWordLimit: the words past it are not kept
+    ListWord listWords[kListWordLimit];
 };
+
+void NoteCode(TranslatorState& st, uint32_t end) {
+    if (end > st.codeEnd) st.codeEnd = end;
+}
+
+void NoteListWord(TranslatorState& st, uint32_t dataAt, uint32_t streamAt, uint8_t kind) {
+    if (st.listWordCount < kListWordLimit) st.listWords[st.listWordCount] = {dataAt, streamAt, kind};
+    ++st.listWordCount;
+}
 
 // Keeps in [low, high] the origins for which origin - first + offset lies
 // in [0, count).
@@ -211,6 +237,7 @@ OpcodeView ExamineOpcode(TranslatorState& st) {
     view.classByte = classByte;
     view.operands = operands;
     view.span = span;
+    NoteCode(st, st.readPos + span);
     st.viewPos = st.readPos;
     st.view = view;
     st.viewOpcode = opcode;
@@ -226,11 +253,13 @@ bool StepToken(TranslatorState& st) {
     if (st.errorFlags != 0) return false;
     st.readPos += view.span;
     // The pair 55, 34 is rewritten in place so that it writes nothing.
-    if (opcode == kExpandingOpcode && Available(st, st.readPos, 1) &&
-        st.data[st.readPos] == kExpansionFollower) {
-        st.data[st.readPos - 1] = kRewrittenExpansion;
-        st.data[st.readPos] = kRewrittenFollower;
-        st.viewPos = kNoToken;
+    if (opcode == kExpandingOpcode && Available(st, st.readPos, 1)) {
+        NoteCode(st, st.readPos + 1);
+        if (st.data[st.readPos] == kExpansionFollower) {
+            st.data[st.readPos - 1] = kRewrittenExpansion;
+            st.data[st.readPos] = kRewrittenFollower;
+            st.viewPos = kNoToken;
+        }
     }
     if (view.classByte == OC_END) st.errorFlags |= XL_END;
     return st.errorFlags == 0;
@@ -262,6 +291,7 @@ uint8_t EmitAddress(TranslatorState& st, uint32_t& listPos) {
         st.errorFlags |= XL_INVALID;
         return 0;
     }
+    const uint32_t wordsAt = listPos;
     const uint16_t columnWord = LoadWord(st.data + listPos);
     const uint16_t rowWord = LoadWord(st.data + listPos + 2);
     listPos += corner;
@@ -299,6 +329,10 @@ uint8_t EmitAddress(TranslatorState& st, uint32_t& listPos) {
     if (row < 0 || row >= cx.rowCount) {
         st.errorFlags |= XL_INVALID | XL_FULL;
         return 0;
+    }
+    if (st.noteWords) {
+        NoteListWord(st, wordsAt, st.writePos + 2, (bits & 1) != 0 ? kAbsoluteColumn : kRelativeWord);
+        NoteListWord(st, wordsAt + 2, st.writePos, (bits & 2) != 0 ? kAbsoluteRow : kRelativeWord);
     }
     PutWord(st, rowOut);
     PutWord(st, columnOut);
@@ -391,12 +425,14 @@ void EmitOperand(TranslatorState& st) {
     }
     const uint8_t opcode = st.data[opcodePos];
     st.readPos += 1;
+    NoteCode(st, st.readPos);
     switch (opcode) {
         case FOP_NUMBER: {
             if (!Available(st, st.readPos, 8)) break;
             double value;
             std::memcpy(&value, st.data + st.readPos, sizeof value);
             st.readPos += 8;
+            NoteCode(st, st.readPos);
             EmitNumber(st, value);
             return;
         }
@@ -404,6 +440,7 @@ void EmitOperand(TranslatorState& st) {
             if (!Available(st, st.readPos, 2)) break;
             const auto value = static_cast<int16_t>(LoadWord(st.data + st.readPos));
             st.readPos += 2;
+            NoteCode(st, st.readPos);
             EmitNumber(st, value);
             return;
         }
@@ -419,6 +456,7 @@ void EmitOperand(TranslatorState& st) {
             if (!Available(st, st.readPos, 1)) break;
             const uint8_t n = st.data[st.readPos];
             if (!Available(st, st.readPos + 1, n)) break;
+            NoteCode(st, st.readPos + 1 + n);
             PutByte(st, TK_STRING);
             PutWord(st, static_cast<uint16_t>(2 * n));
             for (uint32_t i = 0; i < n; ++i) {
@@ -660,8 +698,34 @@ void CopyTokens(TranslatorState& st, uint32_t end) {
     }
 }
 
+// The absolute words of a translation whose final stream is the first
+// pass's: each read for nothing but its address, past every byte read as
+// code (the reference-list offsets among them) and apart from every relative
+// word. Any other leaves count 0.
+void CollectAbsoluteWords(const TranslatorState& st, AbsoluteWords& out) {
+    out.count = 0;
+    if (st.listWordCount > kListWordLimit) return;
+    AbsoluteWords kept{};
+    for (uint32_t i = 0; i < st.listWordCount; ++i) {
+        const ListWord& word = st.listWords[i];
+        if (word.kind == kRelativeWord) continue;
+        if (word.dataAt < st.codeEnd || word.dataAt + 2 > UINT8_MAX || word.streamAt + 2 > UINT8_MAX)
+            return;
+        for (uint32_t j = 0; j < st.listWordCount; ++j) {
+            const ListWord& other = st.listWords[j];
+            if (other.kind == kRelativeWord && other.dataAt + 2 > word.dataAt &&
+                word.dataAt + 2 > other.dataAt)
+                return;
+        }
+        if (kept.count == kMaxAbsoluteWords) return;
+        kept.words[kept.count++] = {static_cast<uint8_t>(word.dataAt), static_cast<uint8_t>(word.streamAt),
+                                    static_cast<uint8_t>(word.kind == kAbsoluteRow ? 1 : 0)};
+    }
+    out = kept;
+}
+
 // The translation proper; the error bits stay in the state.
-uint16_t Translate(TranslatorState& st) {
+uint16_t Translate(TranslatorState& st, AbsoluteWords* absolute) {
     uint8_t* data = st.data;
     uint8_t* scratch = st.scratch;
     const uint32_t header = st.version1 ? kVersion1Header : kVersion2Header;
@@ -692,6 +756,7 @@ uint16_t Translate(TranslatorState& st) {
         static_assert(kIntermediateLimit <= kFinalStreamLimit);
         std::memcpy(data, scratch, st.streamEnd);
         data[st.streamEnd] = 0;
+        if (absolute != nullptr) CollectAbsoluteWords(st, *absolute);
         return static_cast<uint16_t>(st.streamEnd);
     }
 
@@ -713,7 +778,7 @@ uint16_t Translate(TranslatorState& st) {
 
 uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
                           const FormulaContext& context, uint16_t* errorBits,
-                          OriginWindow* window) {
+                          OriginWindow* window, AbsoluteWords* absolute) {
     TranslatorState st{};
     st.data = data;
     st.dataLength = dataLength;
@@ -723,7 +788,9 @@ uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
     st.lastToken = kNoToken;
     st.viewPos = kNoToken;
     st.window = {0, UINT16_MAX, 0, UINT16_MAX};
-    const uint16_t length = Translate(st);
+    st.noteWords = absolute != nullptr;
+    if (absolute != nullptr) absolute->count = 0;
+    const uint16_t length = Translate(st, absolute);
     if (errorBits != nullptr) *errorBits = st.errorFlags;
     if (window != nullptr) *window = st.window;
     return length;

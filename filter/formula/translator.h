@@ -43,6 +43,35 @@ struct OriginWindow {
     int32_t colHigh;
 };
 
+// Where a translation's absolute address words stand in the formula data and
+// in the token stream. The translation holds, with each word written anew as
+// its address within the extent, for formula data that differs from the
+// translated data in those words alone, while each still reads as an
+// absolute address inside the extent: the words are read for nothing else,
+// and the stream is the first pass's own. count 0: the translation holds for
+// its own data only.
+inline constexpr size_t kMaxAbsoluteWords = 8;
+struct AbsoluteWord {
+    uint8_t dataAt;    // the word's first byte in the formula data
+    uint8_t streamAt;  // its first byte in the stream
+    uint8_t isRow;     // 1: a row word, 0: a column word
+};
+struct AbsoluteWords {
+    uint8_t count;
+    AbsoluteWord words[kMaxAbsoluteWords];
+};
+
+// The word written into the stream for an absolute address word: its index
+// within the extent (first, count); false for a word that is relative or
+// lies outside the extent.
+inline bool AbsoluteAddressOut(uint16_t word, uint16_t first, uint16_t count, uint16_t& out) {
+    if ((word & 0x8000) != 0) return false;
+    const int32_t index = int32_t{word} - first;
+    if (index < 0 || index >= count) return false;
+    out = static_cast<uint16_t>(index);
+    return true;
+}
+
 // Translates the formula data held in the first dataLength bytes of data
 // (which holds at least kFormulaDataCapacity bytes) through the intermediate
 // buffer scratch (at least kIntermediateLimit bytes). Every read stays within
@@ -51,10 +80,11 @@ struct OriginWindow {
 // formula is not translated, and data then holds nothing the caller may use.
 // Named ranges are looked up in the table the host holds in the DriverBlock.
 // When errorBits is given it receives the XL_ bits that ended the translation,
-// and when window is given the origins for which a successful one holds.
+// and when window is given the origins for which a successful one holds;
+// when absolute is given it receives the absolute words of a successful one.
 uint16_t TranslateFormula(uint8_t* data, uint16_t dataLength, uint8_t* scratch,
                           const FormulaContext& context, uint16_t* errorBits = nullptr,
-                          OriginWindow* window = nullptr);
+                          OriginWindow* window = nullptr, AbsoluteWords* absolute = nullptr);
 
 // Nesting depth of patterned calls inside the arguments of patterned calls
 // that the second pass accepts; deeper formulas are not translated.

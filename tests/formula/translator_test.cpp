@@ -496,6 +496,62 @@ TEST_F(TranslatorTest, KeptTranslationsGiveWhatTranslationGives) {
     }
 }
 
+// A formula whose data differs from a kept one only in its absolute address
+// words takes the kept stream with those words written anew, while each
+// still lies inside the extent; a word that is read as code as well (the
+// reference list laid over the code) changes the translation in other ways
+// and must be translated.
+TEST_F(TranslatorTest, KeptTranslationsWriteAbsoluteAddressesAnew) {
+    const Bytes code = {1, 5, 12, 0, 11, 3};  // a cell times 12
+    const Bytes range = {2, 3};                // a range alone
+    FormulaContext wide = Context();
+    wide.rowCount = 8000;
+    wide.colCount = 2000;
+    // The cell list at the code's first bytes: its column word is CELL and
+    // INTEGER, its row word the integer itself.
+    const Bytes overlaid7 = {4, 0, 10, 0, 1, 5, 7, 0, 11, 3};
+    const Bytes overlaid9 = {4, 0, 10, 0, 1, 5, 9, 0, 11, 3};
+    const Bytes overRow = V1Data(code, Corner(0x8001, 3));
+    // A cell and a range whose lists overlap: the range's first row word,
+    // relative, is made of bytes of the cell's absolute column and row words.
+    const Bytes crossed128 = {10, 0, 9, 0, 1, 2, 9, 3, 0, 1, 0, 0, 0x80, 0, 0, 5, 0};
+    const Bytes crossed129 = {10, 0, 9, 0, 1, 2, 9, 3, 0, 1, 0, 0, 0x81, 0, 0, 5, 0};
+    struct Case {
+        const char* name;
+        Bytes data;
+        const FormulaContext* base;
+        bool taken;
+    } cases[] = {
+        {"first", V1Data(code, Corner(1, 7)), nullptr, false},
+        {"another row", V1Data(code, Corner(1, 40)), nullptr, true},
+        {"another column, the last row", V1Data(code, Corner(19, 99)), nullptr, true},
+        {"a row outside", V1Data(code, Corner(1, 100)), nullptr, false},
+        {"a column outside", V1Data(code, Corner(20, 7)), nullptr, false},
+        {"a relative row", V1Data(code, Corner(1, 0x8003)), nullptr, false},
+        {"the code changed", V1Data({1, 5, 13, 0, 11, 3}, Corner(1, 7)), nullptr, false},
+        {"a relative column, first", overRow, nullptr, false},
+        {"a relative column, another absolute row", V1Data(code, Corner(0x8001, 60)), nullptr, true},
+        {"a range, first", V1Data(range, {}, Cat({Corner(0, 0), Corner(3, 9)})), nullptr, false},
+        {"a range, both corners anew", V1Data(range, {}, Cat({Corner(4, 20), Corner(4, 29)})), nullptr, true},
+        {"a range, a corner outside", V1Data(range, {}, Cat({Corner(4, 20), Corner(4, 100)})), nullptr, false},
+        {"list over the code, first", overlaid7, &wide, false},
+        {"list over the code, its row word changed", overlaid9, &wide, false},
+        {"crossed lists, first", crossed128, &wide, false},
+        {"crossed lists, a word that a relative one shares changed", crossed129, &wide, false},
+    };
+    KeptFormulas kept{};
+    for (const Case& c : cases) {
+        FormulaContext context = c.base != nullptr ? *c.base : Context();
+        const Result fresh = Translate(c.data, context);
+        const KeptResult r = TranslateKept(kept, c.data, context);
+        EXPECT_EQ(r.length, fresh.length) << c.name;
+        Bytes expected = fresh.stream;
+        if (fresh.length != 0) expected.push_back(0);
+        EXPECT_EQ(Hex(r.stream), Hex(expected)) << c.name;
+        EXPECT_EQ(r.taken, c.taken) << c.name;
+    }
+}
+
 // Whether a reference is written by name depends on the origin, so with
 // named ranges every formula is translated.
 TEST(TranslatorNamedRanges, NamedRangesAreMatchedAtEveryOrigin) {
