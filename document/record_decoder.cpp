@@ -215,20 +215,25 @@ DecodedRecord Decode(const RecordBytes& r) {
     return UnknownRecord{"kind " + KindName(r.kind) + " is not one the filter writes"};
 }
 
+// The shapes the short ways of DecodeInto test for without a search.
+constexpr const RecordShape* kTextShape = FindRecordShape(KIND_TEXT, VWKS_SUB_TEXT);
+constexpr const RecordShape* kCellShape = FindRecordShape(KIND_TABLE_ITEM, VWKS_SUB_TABLE_CELL);
+static_assert(kTextShape->perUnit);
+static_assert(!kCellShape->perUnit && kCellShape->length == VWKS_LEN_TABLE_CELL);
+
 void DecodeInto(const RecordBytes& r, DecodedRecord& out) {
     // The cell and text records, most of every stream, are decoded into the
     // storage of the last one of their kind; the rest as Decode does.
-    const RecordShape* info = FindRecordShape(r.kind, r.subkind);
     const RecordBytes& d = r;
-    if (info != nullptr && r.kind == KIND_TEXT && info->perUnit && d.size == 2u * r.count) {
+    if (r.kind == KIND_TEXT && r.subkind == VWKS_SUB_TEXT && d.size == 2u * r.count) {
         TextRecord* t = std::get_if<TextRecord>(&out);
         if (t == nullptr) t = &out.emplace<TextRecord>();
         t->units.resize(r.count);
         for (size_t i = 0; i < r.count; ++i) t->units[i] = U16(d, 2 * i);
         return;
     }
-    if (info != nullptr && r.kind == KIND_TABLE_ITEM && r.subkind == VWKS_SUB_TABLE_CELL && !info->perUnit &&
-        d.size == info->length && r.count == 0) {
+    if (r.kind == KIND_TABLE_ITEM && r.subkind == VWKS_SUB_TABLE_CELL && d.size == VWKS_LEN_TABLE_CELL &&
+        r.count == 0) {
         CellRecord* c = std::get_if<CellRecord>(&out);
         if (c == nullptr) c = &out.emplace<CellRecord>();
         if (auto reason = FillCell(d, *c)) out = UnknownRecord{std::move(*reason)};
