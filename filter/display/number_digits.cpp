@@ -311,6 +311,58 @@ char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadin
     return text.Finish() - 1;
 }
 
+// Fixed notation with up to nine places when the scaled value lies below
+// 10^12 and at least 32 bytes lie before limit: the text the words path of
+// the digit stage gives, made in registers. Returns null, writing nothing,
+// when it does not apply.
+char* FormatFixedDigits(char* out, char* limit, double value, int decimals, uint16_t mode,
+                        uint16_t separators) {
+    if (decimals > 9 || limit - out < 32) return nullptr;
+    value *= kPowers[decimals];
+    if (!(value < 1e12)) return nullptr;
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));  // truncated
+
+    // Twelve characters, the digits at the end; the integer part is all
+    // digits but the places, at least one, zeros in front where the places
+    // need them.
+    const uint64_t highChars = EightDigitChars(static_cast<uint32_t>(integer / 10000u));
+    const uint32_t lowChars = FourDigitChars(static_cast<uint32_t>(integer % 10000u));
+    const uint64_t highDigits = highChars ^ kEightZeros;
+    const uint32_t lowDigits = lowChars ^ kFourZeros;
+    const int leadingZeros = highDigits != 0 ? std::countr_zero(highDigits) / 8
+                             : lowDigits != 0 ? 8 + std::countr_zero(lowDigits) / 8
+                                              : 11;
+    int count = 12 - leadingZeros;
+    if (count < decimals + 1) count = decimals + 1;
+    const int integerLength = count - decimals;
+    const TextBits digits = (highChars | TextBits{lowChars} << 64) >> (8 * (12 - count));
+    const TextBits integerChars = digits & LowBytes(integerLength);
+
+    TextBits text = integerChars;
+    int length = integerLength;
+    if ((mode & NF_GROUPING) != 0 && integerLength > 3) {
+        int lead = integerLength % 3;
+        if (lead == 0) lead = 3;
+        const TextBits thousandsChar = separators >> 8;
+        text = integerChars & LowBytes(lead);
+        length = lead;
+        for (int i = lead; i < integerLength; i += 3) {
+            const TextBits group = (integerChars >> (8 * i)) & 0xFFFFFF;
+            text |= (thousandsChar | group << 8) << (8 * length);
+            length += 4;
+        }
+    }
+    if (decimals > 0) {
+        const TextBits point = separators & 0xFF;
+        text |= (point | (digits >> (8 * integerLength)) << 8) << (8 * length);
+        length += 1 + decimals;
+    }
+    // At most 12 digits, 3 thousands characters and the decimal character.
+    StoreText(out, text, length);
+    out[length] = 0;
+    return out + length;
+}
+
 }  // namespace
 
 void AppendDecimal(TextCursor& cursor, uint32_t n) {
@@ -322,6 +374,10 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
                    uint16_t mode, uint16_t separators) {
     const bool general = (mode & NF_GENERAL) != 0;
     const bool scientific = (mode & NF_SCIENTIFIC) != 0;
+    if ((mode & (NF_GENERAL | NF_SCIENTIFIC | NF_BLANK_ZEROS)) == 0) {
+        char* end = FormatFixedDigits(out, limit, value, decimals, mode, separators);
+        if (end != nullptr) return end;
+    }
 
     // In general mode the value was reduced to [1, 10) and goes back to its
     // decimal places of its own magnitude. Large scalings use the nearest

@@ -214,16 +214,19 @@ TEST(NumberTextDifferential, WritesPlainIntegersAsThePreviousFormatterDid) {
     }
 }
 
-// General mode with no other flag (the number block, a general cell) at
-// every width up to 40: values of every decimal exponent the short layout
-// takes and a few beyond, the neighbours of powers of ten and of the last
-// of twelve digits, both signs, the buffer's bytes past the text included.
-TEST(NumberTextDifferential, WritesPlainGeneralTextsAsThePreviousFormatterDid) {
+// The texts with short paths of their own: general mode with no other flag
+// (the number block, a general cell) at every width up to 40, and fixed
+// notation with every count of places, thousands characters, signs and
+// classes. Values of every decimal exponent the short paths take and a few
+// beyond, the neighbours of powers of ten and of the last digit shown, both
+// signs, buffers that hold the text and some that cut it, the bytes past the
+// text included.
+TEST(NumberTextDifferential, WritesShortPathTextsAsThePreviousFormatterDid) {
     Random random(0x3C6EF372FE94F82Bull);
     std::vector<double> values;
-    for (int exponent = -10; exponent <= 14; ++exponent) {
+    for (int exponent = -12; exponent <= 14; ++exponent) {
         const double power = NearestPowerOfTen(exponent);
-        for (int i = 0; i < 200; ++i) values.push_back((1.0 + 9.0 * random.Unit()) * power);
+        for (int i = 0; i < 100; ++i) values.push_back((1.0 + 9.0 * random.Unit()) * power);
         for (double mantissa : {1.0, 1.5, 2.5, 9.99999999999, 9.999999999995, 9.9999999999999}) {
             double value = mantissa * power;
             uint64_t bits;
@@ -236,26 +239,35 @@ TEST(NumberTextDifferential, WritesPlainGeneralTextsAsThePreviousFormatterDid) {
         }
         values.push_back(static_cast<double>(random.Below(2000)) / 4.0 * power);
     }
+    values.push_back(0.0);
+    std::vector<uint32_t> flagWords;
+    for (uint32_t width = 0; width <= 40; ++width) {
+        flagWords.push_back(width << 24);
+        flagWords.push_back(0x60000 | width << 24);
+    }
+    for (uint32_t places = 0; places <= 15; ++places) {
+        for (uint32_t form : {0x8000u, 0x8010u, 0x8050u, 0x8090u, 0x8310u, 0xA450u, 0xE4D0u}) {
+            flagWords.push_back(form | places | 0x0A060000);
+        }
+    }
     constexpr size_t kGuard = 16;
     char now[1024 + kGuard];
     char before[1024 + kGuard];
-    for (uint32_t width = 0; width <= 40; ++width) {
-        for (uint32_t reserve : {0u, 0x60000u}) {
-            const uint32_t flags = reserve | width << 24;
-            for (double magnitude : values) {
-                for (double value : {magnitude, -magnitude}) {
-                    for (size_t capacity : {size_t{64}, size_t{1024}}) {
-                        std::memset(now, 0x5A, sizeof now);
-                        std::memset(before, 0x5A, sizeof before);
-                        const char* end = FormatNumber(now, capacity, value, 0x2C2E, flags);
-                        const char* previousEnd =
-                            previous::FormatNumber(before, capacity, value, 0x2C2E, flags);
-                        ASSERT_EQ(end - now, previousEnd - before)
-                            << std::hexfloat << value << " flags 0x" << std::hex << flags;
-                        ASSERT_EQ(std::memcmp(now, before, capacity + kGuard), 0)
-                            << std::hexfloat << value << " flags 0x" << std::hex << flags
-                            << ": \"" << before << "\" became \"" << now << "\"";
-                    }
+    for (uint32_t flags : flagWords) {
+        for (double magnitude : values) {
+            for (double value : {magnitude, -magnitude}) {
+                for (size_t capacity : {size_t{1024}, size_t{64}, size_t{34}, size_t{12}}) {
+                    std::memset(now, 0x5A, sizeof now);
+                    std::memset(before, 0x5A, sizeof before);
+                    const char* end = FormatNumber(now, capacity, value, 0x2C2E, flags);
+                    const char* previousEnd =
+                        previous::FormatNumber(before, capacity, value, 0x2C2E, flags);
+                    ASSERT_EQ(end - now, previousEnd - before)
+                        << std::hexfloat << value << " flags 0x" << std::hex << flags;
+                    ASSERT_EQ(std::memcmp(now, before, capacity + kGuard), 0)
+                        << std::hexfloat << value << " flags 0x" << std::hex << flags
+                        << " capacity " << std::dec << capacity << ": \"" << before
+                        << "\" became \"" << now << "\"";
                 }
             }
         }
