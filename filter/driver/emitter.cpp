@@ -15,18 +15,7 @@ constexpr uint16_t kUnitsPerRun = OUTPUT_DATA_SIZE / 2;
 }  // namespace
 
 void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, uint16_t count) {
-    uint8_t* header = gBindings.outputRecord;
-    header[OR_KIND] = kind;
-    header[OR_SUBKIND] = subkind;
-    StoreField<uint16_t>(header, OR_COUNT, count);
-    const uint16_t result =
-        HostService<WriteRecordFn>(HS_WRITE_RECORD)(gBindings.driverBlock, subkind, length, count);
-    // The first failure stands until the conversion ends; later writes are
-    // still made, as the host expects every record.
-    if (wa.outputStatus == 0) wa.outputStatus = result;
-    // The host's zero service sets what the record covered back to zero, so
-    // the next record is built on a zero buffer.
-    if (length != 0) HostZero(OutputData(), length);
+    EmitRecordInline(wa, kind, subkind, length, count);
 }
 
 void EmitText(WorkArea& wa, const char* text) {

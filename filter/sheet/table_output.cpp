@@ -466,33 +466,38 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
 }
 
 void EmitEmptyCells(WorkArea& wa, uint32_t end) {
+    // What a cell's handler gathered and did not write goes out with the
+    // next position, through the full cell path, which clears it.
+    if ((wa.cell.cellFlags != 0 || wa.cell.valueBlockLength != 0) && wa.out.column < end)
+        EmitCell(wa, ALIGN_LEFT);
+
+    // Nothing below changes what the run's records are made from but the
+    // column and the kept looks, so those are taken once.
     const bool version2 = IsVersion2(wa);
     const uint32_t rowBits = RowLookBits(wa);
     // The selected style stays as it is over the run.
     const uint32_t styleAttributes = version2 ? StyleAttributes(wa.currentStyle) : 0;
     const bool locked = wa.sheetProtected != 0;
+    const uint16_t formatWord = wa.cell.formatWord;
+    const uint32_t firstCol = wa.firstCol;
+    const uint32_t lastCol = wa.lastCol;
     // Neighbours mostly share their look: its slot is found again only when
     // the key changes. A look once made stays valid, as line styles once
     // defined stay defined, and only a new key makes a look here.
     uint32_t lastKey = 0;
     const CellLook* look = nullptr;
-    while (wa.out.column < end) {
-        // What a cell's handler gathered and did not write goes out with the
-        // next position, through the full cell path.
-        if (wa.cell.cellFlags != 0 || wa.cell.valueBlockLength != 0) {
-            EmitCell(wa, ALIGN_LEFT);
-            lastKey = 0;
-            continue;
-        }
-        const uint32_t column = wa.out.column;
+    uint32_t column = wa.out.column;
+    while (column < end) {
         const uint32_t slot = ColumnSlot(wa, column);
         if (slot >= static_cast<uint32_t>(kMaxColumns) || wa.columnSpans[slot] == 0) {
-            wa.out.column = static_cast<uint16_t>(column + 1);
+            column = static_cast<uint16_t>(column + 1);
             continue;
         }
         const uint8_t span = wa.columnSpans[slot];
         const uint32_t attributes = version2 ? styleAttributes : wa.rowPlan[slot].attributes;
-        const uint32_t key = rowBits | (attributes & kLookAttributes) | ColumnLookBits(wa, column);
+        const uint32_t key = rowBits | (attributes & kLookAttributes) |
+                             (column == firstCol ? kLookFirstColumn : 0) |
+                             (column == lastCol ? kLookLastColumn : 0);
         if (key != lastKey) {
             look = &LookFor(wa, key);
             lastKey = key;
@@ -502,13 +507,15 @@ void EmitEmptyCells(WorkArea& wa, uint32_t end) {
         const uint8_t flags = StoreLook(data, *look);
         StoreField<uint64_t>(data, 0, CellHead(locked, slot, span, ALIGN_LEFT));
         StoreField<uint16_t>(data, kCellBlockLengthAt, 0);
-        StoreField<uint16_t>(data, kCellFormatAt, wa.cell.formatWord);
+        StoreField<uint16_t>(data, kCellFormatAt, formatWord);
         data[kCellFlagsAt] = flags;
 
-        wa.out.column = static_cast<uint16_t>(column + span);
-        EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+        column = static_cast<uint16_t>(column + span);
+        wa.out.column = static_cast<uint16_t>(column);
+        EmitRecordInline(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
         if (version2) SendFontColour(wa, attributes);
     }
+    wa.out.column = static_cast<uint16_t>(column);
 }
 
 }  // namespace vwks
