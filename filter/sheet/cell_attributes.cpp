@@ -45,18 +45,37 @@ uint32_t PackAttributeWord(uint16_t w) {
     return word;
 }
 
+// The cursor keeps the header of the attribute record it was just set from,
+// so the record is not read from its header again.
+void KeepAttributeHeader(const WorkArea& wa, ColumnCursor& cursor) {
+    cursor.opcode = wa.reader.recType;
+    cursor.length = static_cast<uint16_t>(wa.reader.recRemaining + wa.reader.recOffset - 4);
+}
+
+// Moves the file past the record a cursor stands on: to its end at once when
+// the cursor kept its header, else through the header and over the body.
+// False when the host failed the move to the record.
+bool PassCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
+    if (cursor.opcode == 0) {
+        if (!SeekTo(wa, cursor.position)) return false;
+        ReadRecordHeader(wa);
+        SkipRecordRest(wa);
+        return true;
+    }
+    NoteFailure(wa);
+    return SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, cursor.length);
+}
+
 // Moves a column's attribute cursor on to its first record at or below row.
 // Each step reads the record after the one the cursor stands on; the cursor
 // ends (0, 0) at a record that is not an attribute record of this column or
 // at a failed read.
 void WalkAttributeCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t row, uint16_t column) {
     while (cursor.position != 0) {
-        if (!SeekTo(wa, cursor.position)) {
+        if (!PassCursorRecord(wa, cursor)) {
             cursor = ColumnCursor{};
             return;
         }
-        ReadRecordHeader(wa);
-        SkipRecordRest(wa);
         if (!TellPosition(wa, cursor.position)) {
             cursor = ColumnCursor{};
             return;
@@ -67,16 +86,30 @@ void WalkAttributeCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t row, uint1
             return;
         }
         ReadByte(wa);  // format byte
-        const uint8_t recordColumn = ReadByte(wa);
-        ReadByte(wa);  // page
-        const uint16_t recordRow = ReadWord(wa);
+        uint16_t recordColumn = 0, page = 0, recordRow = 0;
+        ReadCellPlace(wa, recordColumn, page, recordRow);
         if (wa.reader.status != 0 || recordColumn != column) {
             cursor = ColumnCursor{};
             return;
         }
         cursor.row = recordRow;
+        KeepAttributeHeader(wa, cursor);
         if (recordRow >= row) return;
     }
+}
+
+// Goes to the attribute word of the record the cursor stands on, straight
+// when the cursor kept its header, else through the header. False when the
+// host failed the move.
+bool SeekToAttributeWord(WorkArea& wa, const ColumnCursor& cursor) {
+    if (cursor.opcode == 0) {
+        if (!SeekTo(wa, cursor.position)) return false;
+        ReadRecordHeader(wa);
+        SkipBytes(wa, kAttributeWordAt);
+        return true;
+    }
+    NoteFailure(wa);
+    return SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kAttributeWordAt);
 }
 
 }  // namespace
@@ -92,7 +125,8 @@ void ReadAttributeRun(WorkArea& wa) {
         const uint16_t inside = ReadCellHeader(wa, format);
         // A record cut by the end of the file ends the run.
         if (wa.reader.status != 0) break;
-        TakeRunCursor(wa, wa.attrCursors, inside, last);
+        if (ColumnCursor* cursor = TakeRunCursor(wa, wa.attrCursors, inside, last))
+            KeepAttributeHeader(wa, *cursor);
         SkipRecordRest(wa);
         ReadRecordHeader(wa);
     } while (wa.reader.status == 0 && wa.reader.recType == REC_CELL_ATTRIBUTES);
@@ -118,9 +152,7 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
 
     if (cursor.row < row) WalkAttributeCursor(wa, cursor, row, column);
     uint32_t attributes = 0;
-    if (cursor.position != 0 && cursor.row == row && SeekTo(wa, cursor.position)) {
-        ReadRecordHeader(wa);
-        SkipBytes(wa, kAttributeWordAt);
+    if (cursor.position != 0 && cursor.row == row && SeekToAttributeWord(wa, cursor)) {
         const uint16_t w = ReadWord(wa);
         if (wa.reader.status == 0) attributes = PackAttributeWord(w);
     }
