@@ -67,6 +67,31 @@ inline void StoreText(char* to, TextBits text, int length) {
     }
 }
 
+// Writes the first length bytes (1 to 15) of the 16 bytes first, second
+// (first byte lowest), and no byte past them.
+inline void StorePair(char* to, uint64_t first, uint64_t second, int length) {
+    if (length >= 8) {
+        const int shift = 8 * (length - 8);
+        // The eight bytes that end the text; (second << 1) << (63 - shift) is
+        // second << (64 - shift) without a shift by 64 when shift is 0.
+        const uint64_t tail = first >> shift | (second << 1) << (63 - shift);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        const auto head = static_cast<uint32_t>(first);
+        const auto tail = static_cast<uint32_t>(first >> (8 * (length - 4)));
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length >= 2) {
+        const auto head = static_cast<uint16_t>(first);
+        const auto tail = static_cast<uint16_t>(first >> (8 * (length - 2)));
+        std::memcpy(to, &head, 2);
+        std::memcpy(to + length - 2, &tail, 2);
+    } else {
+        *to = static_cast<char>(first);
+    }
+}
+
 // 10^0 ... 10^12.
 inline constexpr uint64_t kTenPowers[13] = {
     1ull,         10ull,         100ull,         1000ull,         10000ull,
@@ -105,48 +130,51 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
     const uint32_t lowDigits = lowChars ^ kFourZeros;
     const int significant = lowDigits != 0 ? 12 - std::countl_zero(lowDigits) / 8
                                            : 8 - std::countl_zero(highChars ^ kEightZeros) / 8;
-    const TextBits digitChars = highChars | TextBits{lowChars} << 64;
-    const TextBits shown = digitChars & LowBytes(significant);
+
+    // The sign goes first in any case: it is kept when the value is
+    // negative and written over by the text otherwise.
+    out[0] = '-';
+    out += negative ? 1 : 0;
+    const uint64_t point = static_cast<uint8_t>(decimalChar);
 
     // The integer part is the exponent + 1 first digits (with the zeros
     // among them), or one "0" and the leading zeros after the decimal
     // character; general mode drops the trailing zeros of the decimals and
     // the decimal character with them.
-    const auto sign = static_cast<unsigned>(negative);
-    const TextBits signChar = negative ? '-' : 0;
-    const TextBits point = static_cast<uint8_t>(decimalChar);
     if (exponent >= 0) {
         const int integerLength = exponent + 1;
-        TextBits text;
-        int length;
-        if (significant <= integerLength) {
-            text = digitChars & LowBytes(integerLength);
-            length = integerLength;
-        } else {
-            const TextBits integerMask = LowBytes(integerLength);
-            text = (shown & integerMask) | point << (8 * integerLength) |
-                   (shown & ~integerMask) << 8;
+        uint64_t first = highChars;
+        uint64_t second = lowChars;
+        int length = integerLength;
+        if (significant > integerLength) {
+            // The decimal character goes in after the integer part, the
+            // digits after it move up one place.
             length = significant + 1;
+            if (integerLength < 8) {
+                const uint64_t kept = ~uint64_t{0} >> (64 - 8 * integerLength);
+                first = (highChars & kept) | point << (8 * integerLength) |
+                        ((highChars << 8) & ~(kept << 8 | 0xFF));
+                second = uint64_t{lowChars} << 8 | highChars >> 56;
+            } else {
+                const int at = integerLength - 8;
+                const uint64_t kept = (uint64_t{1} << (8 * at)) - 1;
+                second = (lowChars & kept) | point << (8 * at) |
+                         ((uint64_t{lowChars} << 8) & ~(kept << 8 | 0xFF));
+            }
         }
-        // At most 13 characters, the sign and the 0 byte: 15 bytes.
-        StoreText(out, signChar | text << (8 * sign), static_cast<int>(sign) + length + 1);
-        return out + sign + length;
+        // At most 12 digits and the decimal character.
+        StorePair(out, first, second, length);
+        out[length] = 0;
+        return out + length;
     }
-    // The sign, "0", the decimal character and up to six zeros before the
-    // digits: at most 9 characters.
+    // "0", the decimal character and up to six zeros, then the digits.
     const int zeros = -exponent - 1;
-    const int headLength = static_cast<int>(sign) + 2 + zeros;
-    const TextBits head = signChar | TextBits{'0'} << (8 * sign) | point << (8 * sign + 8) |
-                          TextBits{kEightZeros & ((uint64_t{1} << (8 * zeros)) - 1)}
-                              << (8 * sign + 16);
-    const int length = headLength + significant;  // at most 21
-    if (length < 16) {
-        StoreText(out, head | shown << (8 * headLength), length + 1);
-    } else {
-        const TextBits text = head | shown << (8 * headLength);
-        StoreText(out, text, 16);
-        StoreText(out + 16, shown >> (8 * (16 - headLength)), length + 1 - 16);
-    }
+    const int headLength = 2 + zeros;
+    const uint64_t head = '0' | point << 8 | (kEightZeros & ((uint64_t{1} << (8 * zeros)) - 1)) << 16;
+    StorePair(out, head, 0, headLength);
+    StorePair(out + headLength, highChars, lowChars, significant);
+    const int length = headLength + significant;
+    out[length] = 0;
     return out + length;
 }
 
