@@ -28,9 +28,6 @@ inline uint64_t EightDigitChars(uint32_t n) {
     return digits + kEightZeros;
 }
 
-// A text of up to 16 bytes in one integer, the first byte lowest.
-__extension__ typedef unsigned __int128 TextBits;
-
 // The four decimal digits of n < 10^4 as characters, as EightDigitChars
 // makes them.
 inline uint32_t FourDigitChars(uint32_t n) {
@@ -40,41 +37,15 @@ inline uint32_t FourDigitChars(uint32_t n) {
     return (tens | (pairs - 10u * tens) << 8) + kFourZeros;
 }
 
-// The bytes below byte count (0 to 16) of a text.
-inline TextBits LowBytes(int count) {
-    return count >= 16 ? ~TextBits{0} : (TextBits{1} << (8 * count)) - 1;
-}
-
-// Writes the first length bytes (1 to 16) of text, and no byte past them.
-inline void StoreText(char* to, TextBits text, int length) {
-    const auto low = static_cast<uint64_t>(text);
-    if (length >= 8) {
-        const auto tail = static_cast<uint64_t>(text >> (8 * (length - 8)));
-        std::memcpy(to, &low, 8);
-        std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        const auto first = static_cast<uint32_t>(low);
-        const auto tail = static_cast<uint32_t>(low >> (8 * (length - 4)));
-        std::memcpy(to, &first, 4);
-        std::memcpy(to + length - 4, &tail, 4);
-    } else if (length >= 2) {
-        const auto first = static_cast<uint16_t>(low);
-        const auto tail = static_cast<uint16_t>(low >> (8 * (length - 2)));
-        std::memcpy(to, &first, 2);
-        std::memcpy(to + length - 2, &tail, 2);
-    } else {
-        *to = static_cast<char>(low);
-    }
-}
-
-// Writes the first length bytes (1 to 15) of the 16 bytes first, second
+// Writes the first length bytes (1 to 16) of the 16 bytes first, second
 // (first byte lowest), and no byte past them.
 inline void StorePair(char* to, uint64_t first, uint64_t second, int length) {
     if (length >= 8) {
         const int shift = 8 * (length - 8);
         // The eight bytes that end the text; (second << 1) << (63 - shift) is
         // second << (64 - shift) without a shift by 64 when shift is 0.
-        const uint64_t tail = first >> shift | (second << 1) << (63 - shift);
+        const uint64_t tail =
+            length == 16 ? second : first >> shift | (second << 1) << (63 - shift);
         std::memcpy(to, &first, 8);
         std::memcpy(to + length - 8, &tail, 8);
     } else if (length >= 4) {
@@ -89,6 +60,20 @@ inline void StorePair(char* to, uint64_t first, uint64_t second, int length) {
         std::memcpy(to + length - 2, &tail, 2);
     } else {
         *to = static_cast<char>(first);
+    }
+}
+
+// Puts character c at byte at (1 to 15) of the 16 bytes first, second; the
+// bytes from there move up one place and the last one goes.
+inline void InsertChar(uint64_t& first, uint64_t& second, int at, uint64_t c) {
+    if (at < 8) {
+        const uint64_t kept = ~uint64_t{0} >> (64 - 8 * at);
+        second = second << 8 | first >> 56;
+        first = (first & kept) | c << (8 * at) | ((first << 8) & ~(kept << 8 | 0xFF));
+    } else {
+        const int place = at - 8;
+        const uint64_t kept = (uint64_t{1} << (8 * place)) - 1;
+        second = (second & kept) | c << (8 * place) | ((second << 8) & ~(kept << 8 | 0xFF));
     }
 }
 
@@ -147,20 +132,8 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
         uint64_t second = lowChars;
         int length = integerLength;
         if (significant > integerLength) {
-            // The decimal character goes in after the integer part, the
-            // digits after it move up one place.
+            InsertChar(first, second, integerLength, point);
             length = significant + 1;
-            if (integerLength < 8) {
-                const uint64_t kept = ~uint64_t{0} >> (64 - 8 * integerLength);
-                first = (highChars & kept) | point << (8 * integerLength) |
-                        ((highChars << 8) & ~(kept << 8 | 0xFF));
-                second = uint64_t{lowChars} << 8 | highChars >> 56;
-            } else {
-                const int at = integerLength - 8;
-                const uint64_t kept = (uint64_t{1} << (8 * at)) - 1;
-                second = (lowChars & kept) | point << (8 * at) |
-                         ((uint64_t{lowChars} << 8) & ~(kept << 8 | 0xFF));
-            }
         }
         // At most 12 digits and the decimal character.
         StorePair(out, first, second, length);

@@ -335,30 +335,30 @@ char* FormatFixedDigits(char* out, char* limit, double value, int decimals, uint
     int count = 12 - leadingZeros;
     if (count < decimals + 1) count = decimals + 1;
     const int integerLength = count - decimals;
-    const TextBits digits = (highChars | TextBits{lowChars} << 64) >> (8 * (12 - count));
-    const TextBits integerChars = digits & LowBytes(integerLength);
-
-    TextBits text = integerChars;
-    int length = integerLength;
-    if ((mode & NF_GROUPING) != 0 && integerLength > 3) {
-        int lead = integerLength % 3;
-        if (lead == 0) lead = 3;
-        const TextBits thousandsChar = separators >> 8;
-        text = integerChars & LowBytes(lead);
-        length = lead;
-        for (int i = lead; i < integerLength; i += 3) {
-            const TextBits group = (integerChars >> (8 * i)) & 0xFFFFFF;
-            text |= (thousandsChar | group << 8) << (8 * length);
-            length += 4;
+    // The last count characters, the first of them in the lowest byte.
+    const int dropped = 12 - count;
+    uint64_t first = highChars;
+    uint64_t second = lowChars;
+    if (dropped >= 8) {
+        first = uint64_t{lowChars} >> (8 * (dropped - 8));
+        second = 0;
+    } else if (dropped > 0) {
+        first = highChars >> (8 * dropped) | uint64_t{lowChars} << (64 - 8 * dropped);
+        second = uint64_t{lowChars} >> (8 * dropped);
+    }
+    int length = count;
+    if (decimals > 0) {
+        InsertChar(first, second, integerLength, separators & 0xFF);
+        ++length;
+    }
+    if ((mode & NF_GROUPING) != 0) {
+        for (int at = integerLength - 3; at > 0; at -= 3) {
+            InsertChar(first, second, at, separators >> 8);
+            ++length;
         }
     }
-    if (decimals > 0) {
-        const TextBits point = separators & 0xFF;
-        text |= (point | (digits >> (8 * integerLength)) << 8) << (8 * length);
-        length += 1 + decimals;
-    }
     // At most 12 digits, 3 thousands characters and the decimal character.
-    StoreText(out, text, length);
+    StorePair(out, first, second, length);
     out[length] = 0;
     return out + length;
 }
