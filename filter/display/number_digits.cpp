@@ -311,6 +311,34 @@ char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadin
     return text.Finish() - 1;
 }
 
+// The last count (1 to 12) of the twelve characters highChars, lowChars as
+// 16 bytes first, second, the first character in the lowest byte and zeros
+// after the last.
+void LastChars(uint64_t highChars, uint32_t lowChars, int count, uint64_t& first,
+               uint64_t& second) {
+    const int dropped = 12 - count;
+    first = highChars;
+    second = lowChars;
+    if (dropped >= 8) {
+        first = uint64_t{lowChars} >> (8 * (dropped - 8));
+        second = 0;
+    } else if (dropped > 0) {
+        first = highChars >> (8 * dropped) | uint64_t{lowChars} << (64 - 8 * dropped);
+        second = uint64_t{lowChars} >> (8 * dropped);
+    }
+}
+
+// Puts count (1 to 8) characters chars, the first lowest, at byte at (1 to
+// 15) of the 16 bytes first, second, whose bytes from there are zeros.
+void AppendChars(uint64_t& first, uint64_t& second, int at, uint64_t chars) {
+    if (at < 8) {
+        first |= chars << (8 * at);
+        second |= chars >> (64 - 8 * at);
+    } else {
+        second |= chars << (8 * (at - 8));
+    }
+}
+
 // Fixed notation with up to nine places when the scaled value lies below
 // 10^12 and at least 32 bytes lie before limit: the text the words path of
 // the digit stage gives, made in registers. Returns null, writing nothing,
@@ -335,17 +363,9 @@ char* FormatFixedDigits(char* out, char* limit, double value, int decimals, uint
     int count = 12 - leadingZeros;
     if (count < decimals + 1) count = decimals + 1;
     const int integerLength = count - decimals;
-    // The last count characters, the first of them in the lowest byte.
-    const int dropped = 12 - count;
-    uint64_t first = highChars;
-    uint64_t second = lowChars;
-    if (dropped >= 8) {
-        first = uint64_t{lowChars} >> (8 * (dropped - 8));
-        second = 0;
-    } else if (dropped > 0) {
-        first = highChars >> (8 * dropped) | uint64_t{lowChars} << (64 - 8 * dropped);
-        second = uint64_t{lowChars} >> (8 * dropped);
-    }
+    uint64_t first;
+    uint64_t second;
+    LastChars(highChars, lowChars, count, first, second);
     int length = count;
     if (decimals > 0) {
         InsertChar(first, second, integerLength, separators & 0xFF);
@@ -358,6 +378,46 @@ char* FormatFixedDigits(char* out, char* limit, double value, int decimals, uint
         }
     }
     // At most 12 digits, 3 thousands characters and the decimal character.
+    StorePair(out, first, second, length);
+    out[length] = 0;
+    return out + length;
+}
+
+// Scientific notation with up to nine places when the reduced value scaled
+// by them has exactly places + 1 digits, at least 32 bytes lie before limit
+// and the exponent has at most three digits: the text the words path of the
+// digit stage gives, made in registers. Returns null, writing nothing, when
+// it does not apply.
+char* FormatScientificDigits(char* out, char* limit, double value, int decimals, int exponent,
+                             uint16_t separators) {
+    if (decimals > 9 || limit - out < 32 || exponent >= 1000 || exponent <= -1000) return nullptr;
+    value *= kPowers[decimals];
+    if (!(value < 1e12)) return nullptr;
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));  // truncated
+    if (integer < kTenPowers[decimals] || integer >= kTenPowers[decimals + 1]) return nullptr;
+
+    uint64_t first;
+    uint64_t second;
+    LastChars(EightDigitChars(static_cast<uint32_t>(integer / 10000u)),
+              FourDigitChars(static_cast<uint32_t>(integer % 10000u)), decimals + 1, first, second);
+    int length = decimals + 1;
+    if (decimals > 0) {
+        InsertChar(first, second, 1, separators & 0xFF);
+        ++length;
+    }
+    const auto magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+    uint64_t chars = 'e' | static_cast<uint64_t>(exponent < 0 ? '-' : '+') << 8;
+    if (magnitude < 100) {
+        chars |= uint64_t{'0' + magnitude / 10} << 16 | uint64_t{'0' + magnitude % 10} << 24;
+        AppendChars(first, second, length, chars);
+        length += 4;
+    } else {
+        chars |= uint64_t{'0' + magnitude / 100} << 16 | uint64_t{'0' + magnitude / 10 % 10} << 24 |
+                 uint64_t{'0' + magnitude % 10} << 32;
+        AppendChars(first, second, length, chars);
+        length += 5;
+    }
+    // At most 10 digits, the decimal character and 5 characters of exponent.
     StorePair(out, first, second, length);
     out[length] = 0;
     return out + length;
@@ -376,6 +436,9 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     const bool scientific = (mode & NF_SCIENTIFIC) != 0;
     if ((mode & (NF_GENERAL | NF_SCIENTIFIC | NF_BLANK_ZEROS)) == 0) {
         char* end = FormatFixedDigits(out, limit, value, decimals, mode, separators);
+        if (end != nullptr) return end;
+    } else if (scientific) {
+        char* end = FormatScientificDigits(out, limit, value, decimals, exponent, separators);
         if (end != nullptr) return end;
     }
 

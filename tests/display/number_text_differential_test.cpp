@@ -215,9 +215,9 @@ TEST(NumberTextDifferential, WritesPlainIntegersAsThePreviousFormatterDid) {
 }
 
 // The texts with short paths of their own: general mode with no other flag
-// (the number block, a general cell) at every width up to 40, and fixed
-// notation with every count of places, thousands characters, signs and
-// classes. Values of every decimal exponent the short paths take and a few
+// (the number block, a general cell) at every width up to 40, and fixed and
+// scientific notation with every count of places, thousands characters,
+// signs and classes. Values of every decimal exponent the short paths take and a few
 // beyond, the neighbours of powers of ten and of the last digit shown, both
 // signs, buffers that hold the text and some that cut it, the bytes past the
 // text included.
@@ -246,7 +246,8 @@ TEST(NumberTextDifferential, WritesShortPathTextsAsThePreviousFormatterDid) {
         flagWords.push_back(0x60000 | width << 24);
     }
     for (uint32_t places = 0; places <= 15; ++places) {
-        for (uint32_t form : {0x8000u, 0x8010u, 0x8050u, 0x8090u, 0x8310u, 0xA450u, 0xE4D0u}) {
+        for (uint32_t form : {0x8000u, 0x8010u, 0x8050u, 0x8090u, 0x8310u, 0xA450u, 0xE4D0u,
+                              0x4000u, 0x4050u, 0x4310u, 0x6450u}) {
             flagWords.push_back(form | places | 0x0A060000);
         }
     }
