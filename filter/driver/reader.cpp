@@ -303,16 +303,21 @@ void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     // the host cannot read whole is read byte by byte below, as ReadFour's
     // callers do. Only LosePosition loses the position, so one check before
     // the groups holds for all of them.
+    // The service and the handle are taken once for all the groups.
     if (count >= 4 && wa.reader.recRemaining >= 4 && !RefuseLostPosition(wa)) {
         const int32_t remaining = wa.reader.recRemaining;
+        const uint32_t bytes = count < remaining ? count : static_cast<uint32_t>(remaining);
+        const uint16_t groupBytes = static_cast<uint16_t>(bytes & ~3u);
+        const ReadDwordFn read = HostService<ReadDwordFn>(HS_READ_DWORD);
+        const uint64_t handle = gBindings.fileHandle;
         uint16_t result = 0;
         do {
-            uint32_t value = 0;
-            result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
+            uint32_t value;
+            result = read(handle, &value);
             if (result != 0) break;
-            for (int k = 0; k < 4; ++k) out[i + k] = static_cast<uint8_t>(value >> (8 * k));
+            StoreField<uint32_t>(out, i, value);
             i = static_cast<uint16_t>(i + 4);
-        } while (count - i >= 4 && remaining - i >= 4);
+        } while (i != groupBytes);
         if (i != 0) {
             wa.reader.recOffset += i;
             wa.reader.recRemaining -= i;

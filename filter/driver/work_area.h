@@ -160,6 +160,8 @@ struct KeptFormulas {
 struct CellInProgress {
     uint8_t formatByte;         // version 1: the format byte of the cell header
     uint8_t inExtent;           // the cell header places the cell inside the extent
+    uint8_t bodyGrouped;        // a label whose body the walk left to be read in groups of four
+    uint8_t bodyLead;           // then: bytes of the cell header the file stands before the body
     uint16_t formatWord;        // the host format word of the cell
     uint16_t cellFlags;         // CF_* bits
     uint16_t valueBlockLength;  // bytes of formulaBuffer that form the cell's value block
@@ -278,6 +280,9 @@ struct WorkArea {
     uint16_t walkRow, walkCol;
     uint8_t hiddenTextState;
     uint8_t pageBegun;     // the pre-scan of the page being read met its REC_PAGE_BEGIN
+    uint8_t groupedLabels; // version 1, a code page without lead bytes, and the pre-scan read the
+                           // end-of-file record's header with no failure, so every record before it
+                           // lies whole in the file: label bodies are read in groups of four
 
     // ---- table, row and cell output ------------------------------------------
     OutputPosition out;  // where the next cell record goes

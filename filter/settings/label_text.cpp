@@ -50,14 +50,22 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
 
 // Stores the host character of each of count bytes as a 16-bit unit at out,
 // 0 for a zero byte, through the character service given. Kept out of line
-// so that the loop holds its pointers in registers across the calls.
+// so that the loop holds its pointers in registers across the calls; four
+// characters a step.
 [[gnu::noinline]] void StoreCharacters(const uint8_t* bytes, uint16_t count, uint8_t* out,
                                        CharacterFn character, uint8_t* driverBlock) {
+    auto one = [&](size_t k) {
+        const uint8_t b = bytes[k];
+        StoreField<uint16_t>(out, 2 * k, b != 0 ? character(driverBlock, b) : uint16_t{0});
+    };
     const uint8_t* const end = bytes + count;
-    for (; bytes != end; ++bytes, out += 2) {
-        const uint8_t b = *bytes;
-        StoreField<uint16_t>(out, 0, b != 0 ? character(driverBlock, b) : uint16_t{0});
+    for (; end - bytes >= 4; bytes += 4, out += 8) {
+        one(0);
+        one(1);
+        one(2);
+        one(3);
     }
+    for (; bytes != end; ++bytes, out += 2) one(0);
 }
 
 void WriteDateField(WorkArea& wa) {
@@ -170,6 +178,27 @@ void ConvertLabelText(WorkArea& wa, uint16_t n) {
         if (last == 0) --pending.count;
         WriteRun(wa, pending);
     }
+}
+
+// Converts text bytes already read, in a code page without lead bytes, as
+// ConvertLabelText converts the same bytes read from the body: every byte a
+// character of its own, in runs the data buffer holds, and a last character
+// 0 (the text's terminating zero) dropped. No bytes write nothing.
+void ConvertTextBytes(WorkArea& wa, const uint8_t* bytes, uint32_t count) {
+    if (count == 0) return;
+    const CharacterFn character = HostService<CharacterFn>(HS_CHARACTER);
+    uint8_t* const driverBlock = gBindings.driverBlock;
+    Pending pending{OutputData(), 0};
+    // Every run but the last is full, written once a character follows it.
+    for (; count > kMaxPending; count -= kMaxPending, bytes += kMaxPending) {
+        StoreCharacters(bytes, kMaxPending, pending.data, character, driverBlock);
+        pending.count = kMaxPending;
+        WriteRun(wa, pending);
+    }
+    StoreCharacters(bytes, static_cast<uint16_t>(count), pending.data, character, driverBlock);
+    pending.count = static_cast<uint16_t>(count);
+    if (LoadField<uint16_t>(pending.data, 2u * (pending.count - 1u)) == 0) --pending.count;
+    WriteRun(wa, pending);
 }
 
 void ReadHeader(WorkArea& wa) { ReadHeaderFooter(wa, SUB_HEADER); }

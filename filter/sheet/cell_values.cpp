@@ -55,6 +55,7 @@ constexpr uint8_t kPrefixBreak = 0x7C;    // vertical bar
 // A repeated label's text is at most a length byte's worth.
 constexpr int32_t kRepeatBufferLimit = 256;
 
+
 uint8_t CellAlignment(uint32_t attributes, uint8_t general) {
     const uint8_t alignment = AlignmentMap[(attributes & CELL_ALIGNMENT) >> CELL_ALIGNMENT_SHIFT];
     return alignment == ALIGN_GENERAL ? general : alignment;
@@ -114,22 +115,9 @@ void WriteBar(WorkArea& wa, double value, uint16_t width) {
     EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * count), static_cast<uint16_t>(count));
 }
 
-// A backslash label: its text repeated to fill the column and one more
-// character.
-void WriteRepeatedText(WorkArea& wa) {
-    if (wa.reader.recRemaining < 2) return;
-    const int32_t size = wa.reader.recRemaining < kRepeatBufferLimit ? wa.reader.recRemaining : kRepeatBufferLimit;
-    uint8_t* text = PoolTake(wa, static_cast<uint32_t>(size));
-    if (text == nullptr) return;
-
-    const uint8_t n = ReadByte(wa);
-    const uint16_t room = static_cast<uint16_t>(size - 1);
-    const int32_t before = wa.reader.recRemaining;
-    ReadBytes(wa, text, n < room ? n : room);
-    const uint32_t m = static_cast<uint32_t>(before - wa.reader.recRemaining);
-    text[m] = 0;
-    if (m == 0) return;
-
+// The m bytes (m > 0) of a repeated label's text, followed by a 0 byte,
+// repeated to fill the column and one more character.
+void WriteRepeatedUnits(WorkArea& wa, const uint8_t* text, uint32_t m) {
     const uint16_t codePage = HostCodePage();
     const uint32_t units = uint32_t{ColumnWidthAt(wa, wa.reader.cellCol)} + 1;
     uint8_t* data = OutputData();
@@ -150,6 +138,87 @@ void WriteRepeatedText(WorkArea& wa) {
         }
     }
     EmitRecord(wa, OUT_TEXT, 0, static_cast<uint16_t>(2 * units), static_cast<uint16_t>(units));
+}
+
+// A backslash label: its text repeated to fill the column and one more
+// character.
+void WriteRepeatedText(WorkArea& wa) {
+    if (wa.reader.recRemaining < 2) return;
+    const int32_t size = wa.reader.recRemaining < kRepeatBufferLimit ? wa.reader.recRemaining : kRepeatBufferLimit;
+    uint8_t* text = PoolTake(wa, static_cast<uint32_t>(size));
+    if (text == nullptr) return;
+
+    const uint8_t n = ReadByte(wa);
+    const uint16_t room = static_cast<uint16_t>(size - 1);
+    const int32_t before = wa.reader.recRemaining;
+    ReadBytes(wa, text, n < room ? n : room);
+    const uint32_t m = static_cast<uint32_t>(before - wa.reader.recRemaining);
+    text[m] = 0;
+    if (m != 0) WriteRepeatedUnits(wa, text, m);
+}
+
+uint8_t PrefixAlignment(WorkArea& wa, uint8_t prefix) {
+    if (prefix == kPrefixRight) return ALIGN_RIGHT;
+    if (prefix == kPrefixCentre || prefix == kPrefixRepeat || (prefix == kPrefixCentre2 && IsVersion2(wa)))
+        return ALIGN_CENTRE;
+    return ALIGN_LEFT;
+}
+
+// A label read byte by byte: its prefix, then by the prefix its length byte
+// and text, as the reads after each need them.
+void ConvertLabelByBytes(WorkArea& wa) {
+    const uint8_t prefix = ReadByte(wa);
+    EmitCell(wa, PrefixAlignment(wa, prefix));
+    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol)));
+
+    if (prefix == kPrefixRepeat) {
+        WriteRepeatedText(wa);
+    } else if (prefix == kPrefixBreak) {
+        wa.outputState |= OS_BREAK_NEXT_ROW;
+    } else {
+        ConvertLabelText(wa, ReadByte(wa));
+    }
+    RestoreFont(wa);
+}
+
+// A label whose body the walk left to be read in groups of four, after
+// lead bytes of its cell header (EnterCell): the whole body is read at once
+// and converted from there, as ConvertLabelByBytes converts it, which reads
+// no more of it than the prefix asks. A failed group is read again byte by
+// byte, as ever, and its failure kept.
+void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
+    uint8_t bytes[kLabelBodyLimit + 3];
+    static_assert(kLabelBodyLimit + 3 <= 0xFFFF);
+    const auto total = static_cast<uint32_t>(wa.reader.recRemaining);  // lead + 2 to sizeof bytes
+    ReadBytes(wa, bytes, static_cast<uint16_t>(total));
+    const uint32_t body = total - lead;
+    const uint8_t prefix = bytes[lead];
+    const uint8_t n = bytes[lead + 1];
+    const uint8_t* const text = bytes + lead + 2;
+    EmitCell(wa, PrefixAlignment(wa, prefix));
+    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol)));
+
+    if (prefix == kPrefixRepeat) {
+        // The pool buffer of the repeated text holds what the body has after
+        // the prefix, at most a length byte's worth and its zero.
+        if (body >= 3) {
+            const uint32_t size = body - 1 < uint32_t{kRepeatBufferLimit} ? body - 1 : uint32_t{kRepeatBufferLimit};
+            uint8_t* repeated = PoolTake(wa, size);
+            if (repeated != nullptr) {
+                const uint32_t m = n < body - 2 ? n : body - 2;
+                std::memcpy(repeated, text, m);
+                repeated[m] = 0;
+                if (m != 0) WriteRepeatedUnits(wa, repeated, m);
+            }
+        }
+    } else if (prefix == kPrefixBreak) {
+        wa.outputState |= OS_BREAK_NEXT_ROW;
+    } else {
+        // At most the n characters and the terminating zero, never past the
+        // body.
+        ConvertTextBytes(wa, text, uint32_t{n} + 1 < body - 2 ? uint32_t{n} + 1 : body - 2);
+    }
+    RestoreFont(wa);
 }
 
 }  // namespace
@@ -245,25 +314,14 @@ void ConvertBlank(WorkArea& wa) {
 
 void ConvertLabel(WorkArea& wa) {
     if (TakeCellFormat(wa) == 0) return;
-    const uint8_t prefix = ReadByte(wa);
-    uint8_t alignment = ALIGN_LEFT;
-    if (prefix == kPrefixRight) {
-        alignment = ALIGN_RIGHT;
-    } else if (prefix == kPrefixCentre || prefix == kPrefixRepeat ||
-               (prefix == kPrefixCentre2 && IsVersion2(wa))) {
-        alignment = ALIGN_CENTRE;
+    const uint32_t lead = wa.cell.bodyLead;
+    if (wa.cell.bodyGrouped != 0 && wa.reader.recRemaining >= static_cast<int32_t>(lead) + 2 &&
+        wa.reader.recRemaining <= static_cast<int32_t>(kLabelBodyLimit + 3)) {
+        ConvertLabelBody(wa, lead);
+        return;
     }
-    EmitCell(wa, alignment);
-    SelectCellFont(wa, PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol)));
-
-    if (prefix == kPrefixRepeat) {
-        WriteRepeatedText(wa);
-    } else if (prefix == kPrefixBreak) {
-        wa.outputState |= OS_BREAK_NEXT_ROW;
-    } else {
-        ConvertLabelText(wa, ReadByte(wa));
-    }
-    RestoreFont(wa);
+    if (wa.cell.bodyGrouped != 0) SkipBytes(wa, static_cast<int32_t>(lead));
+    ConvertLabelByBytes(wa);
 }
 
 }  // namespace vwks

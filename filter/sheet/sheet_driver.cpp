@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/dispatch.h"
+#include "driver/double_byte.h"
 #include "driver/emitter.h"
 #include "driver/host_interface.h"
 #include "driver/output_records.h"
@@ -199,6 +200,10 @@ bool PreScanPage(WorkArea& wa) {
         Dispatch(wa, kVersion1PreScan, opcode);
         SkipRecordRest(wa);
     }
+    wa.groupedLabels = !version2 && wa.reader.status == STATUS_END_OF_DATA &&
+                               wa.reader.readFailure == 0 && !HasLeadBytes(HostCodePage())
+                           ? 1
+                           : 0;
     return cursorsBuilt;
 }
 

@@ -38,14 +38,35 @@ inline uint16_t SeekToCursorRecord(WorkArea& wa, const ColumnCursor& cursor) {
     return wa.reader.recType;
 }
 
+// The longest label body: prefix, length byte, 255 characters and a zero.
+inline constexpr int32_t kLabelBodyLimit = 2 + 255 + 1;
+
+// A version-1 label's whole body (prefix, length byte, text and its zero),
+// in a code page without lead bytes, is read in groups of four: the file goes
+// back over up to three bytes of the cell header, so that the last group ends
+// where the body ends. Returns those bytes, or -1 for a body read byte by
+// byte: one too short for a prefix and a length byte, or longer than the
+// longest label, or one the file may cut (wa.groupedLabels): a cut body fails
+// where the reads one by one, which stop where the prefix and the length
+// say, would not.
+inline int32_t LabelBodyLead(const WorkArea& wa, const ColumnCursor& cursor, int32_t headerBytes) {
+    if (cursor.opcode != REC_LABEL || wa.groupedLabels == 0) return -1;
+    const int32_t body = int32_t{cursor.length} - headerBytes;
+    if (body < 2 || body > kLabelBodyLimit) return -1;
+    return (4 - body % 4) % 4;
+}
+
 // Goes to the cell record a column cursor stands on, for the cell's own
 // conversion, and establishes its cell header in cellRow, cellCol, cellPage
 // and wa.cell (format byte, inside the extent, a version-2 style word the
 // cursor kept): restored from the cursor when the cursor was set from the
 // whole header, read otherwise. The file is left past the header and the
-// kept style word. A failed move gives opcode 0 with status nonzero.
+// kept style word, or wa.cell.bodyLead bytes before the header's end for a
+// label to be read in groups (wa.cell.bodyGrouped, LabelBodyLead). A failed
+// move gives opcode 0 with status nonzero.
 inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t column) {
     wa.cell.styleKept = 0;
+    wa.cell.bodyGrouped = 0;
     if (cursor.placeKnown == 0) {
         const uint16_t opcode = SeekToCursorRecord(wa, cursor);
         if (wa.reader.positionLost != 0) return 0;
@@ -57,10 +78,16 @@ inline uint16_t EnterCell(WorkArea& wa, const ColumnCursor& cursor, uint16_t col
     // The format byte (version 1) and the place; on version 2 the style word
     // after them too, when the cursor has it.
     const int32_t headerBytes = !IsVersion2(wa) ? 5 : cursor.styleKnown != 0 ? 6 : 4;
+    const int32_t lead = LabelBodyLead(wa, cursor, headerBytes);
     NoteFailure(wa);
-    if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes)) return 0;
+    if (!SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, headerBytes - (lead > 0 ? lead : 0)))
+        return 0;
     wa.cell.styleWord = cursor.style;
     wa.cell.styleKept = cursor.styleKnown;
+    if (lead >= 0) {
+        wa.cell.bodyGrouped = 1;
+        wa.cell.bodyLead = static_cast<uint8_t>(lead);
+    }
     wa.reader.cellCol = column;
     wa.reader.cellPage = cursor.page;
     wa.reader.cellRow = cursor.row;

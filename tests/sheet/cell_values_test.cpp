@@ -234,6 +234,58 @@ TEST(Labels, ShortTextsInLongerBodies) {
     }
 }
 
+// A label's body is read in groups of four that end where the body ends,
+// starting before it in the cell header: every length of text, up to the
+// longest, and the cell below, come out whole, in a column of labels whose
+// bodies take each place of the body's last group, and in the same column
+// of a file cut short, whose bodies are read one byte at a time.
+TEST(Labels, TextsOfEveryLength) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 70; ++n) lengths.push_back(n);
+    for (size_t n : {126, 127, 128, 129, 253, 254, 255}) lengths.push_back(n);
+    auto textOf = [](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += static_cast<char>('a' + (i * 7 + n) % 26);
+        return text;
+    };
+    const auto rows = static_cast<uint16_t>(2 * lengths.size());
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, static_cast<uint16_t>(rows - 1)}).ColumnWidths({{0, 4}, {1, 4}});
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const auto row = static_cast<uint16_t>(2 * i);
+        ws.Label({0, row}, textOf(lengths[i]), i % 2 == 0 ? '"' : '^').Integer({0, static_cast<uint16_t>(row + 1)}, 7, 0x71);
+    }
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        if (lengths[i] == 0) continue;
+        ws.Label({1, static_cast<uint16_t>(2 * i)}, textOf(lengths[i]), '\\');
+    }
+    ws.Eof();
+    const Bytes whole = ws.Data();
+    // Without the end-of-file record: every cell record is whole, but the
+    // pre-scan does not reach the end.
+    const Bytes cut(whole.begin(), whole.end() - 4);
+
+    for (const Bytes* file : {&whole, &cut}) {
+        SCOPED_TRACE(file == &whole ? "whole file" : "cut file");
+        const RunResult converted = RunAll(*file, LinkedSettingsFor(ws));
+        // The missing end is a failed read, met after the cells.
+        EXPECT_EQ(converted.runStatus != 0, file == &cut);
+        const TableView t = ViewOf(converted.records).tables.at(0);
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            const auto row = static_cast<uint16_t>(2 * i);
+            const std::string text = textOf(lengths[i]);
+            SCOPED_TRACE(lengths[i]);
+            EXPECT_EQ(t.At(row, 0).text, text);
+            EXPECT_EQ(t.At(row, 0).alignment, i % 2 == 0 ? ALIGN_RIGHT : ALIGN_CENTRE);
+            EXPECT_EQ(t.At(row + 1, 0).text, "7");
+            // Five characters of the repeated text, from its start again.
+            std::string repeated;
+            for (size_t k = 0; !text.empty() && k < 5; ++k) repeated += text[k % text.size()];
+            EXPECT_EQ(t.At(row, 1).text, repeated);
+        }
+    }
+}
+
 // What the host receives for one cell.
 struct Expected {
     uint16_t row, column;
