@@ -430,17 +430,14 @@ void AppendDecimal(TextCursor& cursor, uint32_t n) {
     cursor.Put(static_cast<char>('0' + n % 10));
 }
 
-char* FormatDigits(char* out, char* limit, double& value, int decimals, int exponent,
-                   uint16_t mode, uint16_t separators) {
+namespace {
+
+// The digit stage for every mode and value; out of line, so that the short
+// paths of FormatDigits do not pay for its digit field.
+[[gnu::noinline]] char* FormatDigitsOfAnyMode(char* out, char* limit, double& value, int decimals,
+                                              int exponent, uint16_t mode, uint16_t separators) {
     const bool general = (mode & NF_GENERAL) != 0;
     const bool scientific = (mode & NF_SCIENTIFIC) != 0;
-    if ((mode & (NF_GENERAL | NF_SCIENTIFIC | NF_BLANK_ZEROS)) == 0) {
-        char* end = FormatFixedDigits(out, limit, value, decimals, mode, separators);
-        if (end != nullptr) return end;
-    } else if (scientific) {
-        char* end = FormatScientificDigits(out, limit, value, decimals, exponent, separators);
-        if (end != nullptr) return end;
-    }
 
     // In general mode the value was reduced to [1, 10) and goes back to its
     // decimal places of its own magnitude. Large scalings use the nearest
@@ -567,6 +564,20 @@ char* FormatDigits(char* out, char* limit, double& value, int decimals, int expo
     }
     *text.at = 0;
     return text.at;
+}
+
+}  // namespace
+
+char* FormatDigits(char* out, char* limit, double& value, int decimals, int exponent,
+                   uint16_t mode, uint16_t separators) {
+    if ((mode & (NF_GENERAL | NF_SCIENTIFIC | NF_BLANK_ZEROS)) == 0) {
+        char* end = FormatFixedDigits(out, limit, value, decimals, mode, separators);
+        if (end != nullptr) return end;
+    } else if ((mode & NF_SCIENTIFIC) != 0) {
+        char* end = FormatScientificDigits(out, limit, value, decimals, exponent, separators);
+        if (end != nullptr) return end;
+    }
+    return FormatDigitsOfAnyMode(out, limit, value, decimals, exponent, mode, separators);
 }
 
 }  // namespace vwks
