@@ -207,6 +207,18 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
     return PutIntegerText(out, capacity, integer);
 }
 
+// The text made aside in a buffer of the widest text, as much of it copied
+// as fits.
+[[gnu::noinline]] char* FormatNumberAside(char* out, size_t capacity, const double& value,
+                                          uint16_t separators, uint32_t flags) {
+    char local[kNumberTextMax];
+    const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);
+    const size_t length = std::min(static_cast<size_t>(end - local), capacity - 1);
+    std::memcpy(out, local, length);
+    out[length] = 0;
+    return out + length;
+}
+
 // Any text: a buffer that holds the widest text is written directly. So is
 // a smaller one when the magnitude is below 2^900, where no scaling can
 // overflow and the text is never given up after its signs were written: it
@@ -224,12 +236,7 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
         const size_t room = std::min(capacity, kNumberTextMax);
         return BuildNumber(out, out + room - 1, value, separators, flags);
     }
-    char local[kNumberTextMax];
-    const char* end = BuildNumber(local, local + kNumberTextMax - 1, value, separators, flags);
-    const size_t length = std::min(static_cast<size_t>(end - local), capacity - 1);
-    std::memcpy(out, local, length);
-    out[length] = 0;
-    return out + length;
+    return FormatNumberAside(out, capacity, value, separators, flags);
 }
 
 // General mode with no flag but the width and the widths of signs it does
