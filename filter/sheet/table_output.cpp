@@ -465,19 +465,18 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     ClearCellOutput(wa.cell);
 }
 
-void EmitEmptyCells(WorkArea& wa, uint32_t end) {
-    // What a cell's handler gathered and did not write goes out with the
-    // next position, through the full cell path, which clears it.
-    if ((wa.cell.cellFlags != 0 || wa.cell.valueBlockLength != 0) && wa.out.column < end)
-        EmitCell(wa, ALIGN_LEFT);
+namespace {
 
+// The empty cells from the output position up to column end, on a sheet of
+// the version given; nothing gathered for a cell stands.
+template <bool kVersion2>
+void EmitEmptyRun(WorkArea& wa, uint32_t end) {
     // Nothing below changes what the run's records are made from but the
     // column and the kept looks, so those are taken once.
-    const bool version2 = IsVersion2(wa);
     const uint32_t rowBits = RowLookBits(wa);
     // The selected style stays as it is over the run.
-    const uint32_t styleAttributes = version2 ? StyleAttributes(wa.currentStyle) : 0;
-    const bool locked = wa.sheetProtected != 0;
+    const uint32_t styleAttributes = kVersion2 ? StyleAttributes(wa.currentStyle) : 0;
+    const uint64_t head = CellHead(wa.sheetProtected != 0, 0, 0, ALIGN_LEFT);
     const uint16_t formatWord = wa.cell.formatWord;
     const uint32_t firstCol = wa.firstCol;
     const uint32_t lastCol = wa.lastCol;
@@ -494,7 +493,7 @@ void EmitEmptyCells(WorkArea& wa, uint32_t end) {
             continue;
         }
         const uint8_t span = wa.columnSpans[slot];
-        const uint32_t attributes = version2 ? styleAttributes : wa.rowPlan[slot].attributes;
+        const uint32_t attributes = kVersion2 ? styleAttributes : wa.rowPlan[slot].attributes;
         const uint32_t key = rowBits | (attributes & kLookAttributes) |
                              (column == firstCol ? kLookFirstColumn : 0) |
                              (column == lastCol ? kLookLastColumn : 0);
@@ -505,7 +504,8 @@ void EmitEmptyCells(WorkArea& wa, uint32_t end) {
 
         uint8_t* data = OutputData();
         const uint8_t flags = StoreLook(data, *look);
-        StoreField<uint64_t>(data, 0, CellHead(locked, slot, span, ALIGN_LEFT));
+        StoreField<uint64_t>(data, 0, head | uint64_t{slot} << (8 * kCellColumnAt) |
+                                          uint64_t{span} << (8 * kCellSpanAt));
         StoreField<uint16_t>(data, kCellBlockLengthAt, 0);
         StoreField<uint16_t>(data, kCellFormatAt, formatWord);
         data[kCellFlagsAt] = flags;
@@ -513,9 +513,22 @@ void EmitEmptyCells(WorkArea& wa, uint32_t end) {
         column = static_cast<uint16_t>(column + span);
         wa.out.column = static_cast<uint16_t>(column);
         EmitRecordInline(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
-        if (version2) SendFontColour(wa, attributes);
+        if constexpr (kVersion2) SendFontColour(wa, attributes);
     }
     wa.out.column = static_cast<uint16_t>(column);
+}
+
+}  // namespace
+
+void EmitEmptyCells(WorkArea& wa, uint32_t end) {
+    // What a cell's handler gathered and did not write goes out with the
+    // next position, through the full cell path, which clears it.
+    if ((wa.cell.cellFlags != 0 || wa.cell.valueBlockLength != 0) && wa.out.column < end)
+        EmitCell(wa, ALIGN_LEFT);
+    if (IsVersion2(wa))
+        EmitEmptyRun<true>(wa, end);
+    else
+        EmitEmptyRun<false>(wa, end);
 }
 
 }  // namespace vwks
