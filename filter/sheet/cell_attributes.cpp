@@ -136,7 +136,7 @@ void ReadAttributeRun(WorkArea& wa) {
     EndRecordHere(wa);
 }
 
-uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
+uint32_t LookupCellAttributes(WorkArea& wa, AttributeLookups& lookups, uint16_t row, uint16_t column) {
     if (IsVersion2(wa)) return StyleAttributes(wa.currentStyle);
 
     const uint32_t slot = ColumnSlot(wa, column);
@@ -147,8 +147,10 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
 
     // A failed position service leaves the cell without attributes, and the
     // kept failure ends the conversion.
-    ReaderMark saved{};
-    if (!MarkPlace(wa, saved)) return 0;
+    if (!lookups.marked) {
+        if (!MarkPlace(wa, lookups.saved)) return 0;
+        lookups.marked = true;
+    }
 
     if (cursor.row < row) WalkAttributeCursor(wa, cursor, row, column);
     uint32_t attributes = 0;
@@ -158,7 +160,18 @@ uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
     }
 
     NoteFailure(wa);
-    RestorePlace(wa, saved);
+    return attributes;
+}
+
+void EndAttributeLookups(WorkArea& wa, AttributeLookups& lookups) {
+    if (lookups.marked) RestorePlace(wa, lookups.saved);
+    lookups.marked = false;
+}
+
+uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column) {
+    AttributeLookups lookups;
+    const uint32_t attributes = LookupCellAttributes(wa, lookups, row, column);
+    EndAttributeLookups(wa, lookups);
     return attributes;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/reader.h"
 #include "driver/work_area.h"
 
 namespace vwks {
@@ -32,6 +33,18 @@ void ReadAttributeRun(WorkArea& wa);
 // cursor, which is walked forward to row (rows must not go back). Reads the
 // file and comes back to where it stood.
 uint32_t LookupCellAttributes(WorkArea& wa, uint16_t row, uint16_t column);
+
+// The lookups of one row share one mark of where the file stood: each
+// lookup that reads marks it when it is not marked yet, and
+// EndAttributeLookups goes back to it after the last. Every read of a lookup
+// begins with a move to its record, so nothing between two lookups needs
+// the file's place.
+struct AttributeLookups {
+    ReaderMark saved{};
+    bool marked = false;
+};
+uint32_t LookupCellAttributes(WorkArea& wa, AttributeLookups& lookups, uint16_t row, uint16_t column);
+void EndAttributeLookups(WorkArea& wa, AttributeLookups& lookups);
 
 // False when a version-1 attribute cursor can give row nothing, so that
 // LookupCellAttributes would give 0 without reading: it stands on no record,

@@ -23,6 +23,7 @@ void PlanRow(WorkArea& wa) {
     const uint16_t row = wa.out.row;
     const uint32_t columns = TableColumns(wa);
     const bool version2 = IsVersion2(wa);
+    AttributeLookups lookups;
     for (uint32_t slot = 0; slot < columns; ++slot) {
         RowPlanEntry& entry = wa.rowPlan[slot];
         entry = RowPlanEntry{};
@@ -36,7 +37,7 @@ void PlanRow(WorkArea& wa) {
         }
         if (!version2) {
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
-                entry.attributes = LookupCellAttributes(wa, row, static_cast<uint16_t>(column));
+                entry.attributes = LookupCellAttributes(wa, lookups, row, static_cast<uint16_t>(column));
         } else if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor
             // has read it unless the cursor was set without it; a style id
@@ -54,17 +55,21 @@ void PlanRow(WorkArea& wa) {
             entry.spanCount = wa.currentStyle.spanCount;
         }
     }
+    EndAttributeLookups(wa, lookups);
     NoteFailure(wa);
 }
 
 void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {
     if (IsVersion2(wa)) return;
     const uint32_t columns = TableColumns(wa);
+    AttributeLookups lookups;
     for (uint32_t next = slot + 1; next < columns; ++next)
         wa.rowPlan[next].attributes =
             AttributesMayStandAt(wa.attrCursors[next], wa.out.row)
-                ? LookupCellAttributes(wa, wa.out.row, static_cast<uint16_t>(uint32_t{wa.firstCol} + next))
+                ? LookupCellAttributes(wa, lookups, wa.out.row,
+                                       static_cast<uint16_t>(uint32_t{wa.firstCol} + next))
                 : 0;
+    EndAttributeLookups(wa, lookups);
 }
 
 uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {
