@@ -56,30 +56,20 @@ bool RefuseLostPosition(WorkArea& wa) {
     return true;
 }
 
-}  // namespace
+// The header where the position is lost: no opcode, nothing to read.
+[[gnu::noinline]] uint16_t HeaderAtLostPosition(WorkArea& wa) {
+    RefuseLostPosition(wa);
+    wa.reader.recType = 0;
+    wa.reader.recRemaining = 0;
+    wa.reader.recOffset = 4;
+    return 0;
+}
 
-// A failed opcode read stays in status even when the length read after it
-// succeeds: a header whose opcode could not be read must end the pass.
-uint16_t ReadRecordHeader(WorkArea& wa) {
-    wa.reader.positionBase += static_cast<uint32_t>(wa.reader.recOffset);
-    wa.reader.recOffset = 0;
-    wa.reader.recordReadFailed = 0;
-    if (RefuseLostPosition(wa)) {
-        wa.reader.recType = 0;
-        wa.reader.recRemaining = 0;
-        wa.reader.recOffset = 4;
-        return 0;
-    }
-    uint8_t header[4];
-    uint16_t headerStatus = 0;
-    if (ReadFourUnkept(wa, header, headerStatus)) {
-        wa.reader.recType = static_cast<uint16_t>(header[0] | header[1] << 8);
-        wa.reader.recRemaining = static_cast<uint16_t>(header[2] | header[3] << 8);
-        return wa.reader.recType;
-    }
-    // Fewer than four bytes in one piece: the opcode and the length alone,
-    // their failures kept only once it is known that the file did not end
-    // on an end-of-file record without its length.
+// The header after the host failed to read its four bytes in one piece
+// (headerStatus): the opcode and the length alone, their failures kept only
+// once it is known that the file did not end on an end-of-file record
+// without its length.
+[[gnu::noinline]] uint16_t ReadHeaderInPieces(WorkArea& wa, uint16_t headerStatus) {
     uint16_t opcode = 0;
     const uint16_t opcodeStatus =
         HostService<ReadWordFn>(HS_READ_WORD)(gBindings.fileHandle, &opcode);
@@ -109,6 +99,32 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
         wa.reader.status = headerStatus;
         wa.reader.recType = 0;
     }
+    return wa.reader.recType;
+}
+
+}  // namespace
+
+// A failed opcode read stays in status even when the length read after it
+// succeeds: a header whose opcode could not be read must end the pass. The
+// common case, four bytes read in one piece, saves no register for the
+// others, which go out of line.
+uint16_t ReadRecordHeader(WorkArea& wa) {
+    wa.reader.positionBase += static_cast<uint32_t>(wa.reader.recOffset);
+    wa.reader.recOffset = 0;
+    wa.reader.recordReadFailed = 0;
+    if (wa.reader.positionLost != 0) [[unlikely]]
+        return HeaderAtLostPosition(wa);
+    uint32_t header = 0;
+    const uint16_t result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &header);
+    if (result != 0) [[unlikely]] {
+        // Nothing was consumed, and the host is asked where the file stands.
+        wa.reader.positionKnown = 0;
+        return ReadHeaderInPieces(wa, result);
+    }
+    wa.reader.recOffset = 4;
+    wa.reader.status = 0;
+    wa.reader.recType = static_cast<uint16_t>(header);
+    wa.reader.recRemaining = static_cast<uint16_t>(header >> 16);
     return wa.reader.recType;
 }
 
@@ -272,10 +288,11 @@ void UnreadRecordHeader(WorkArea& wa) {
     r.recRemaining = -r.recOffset;
 }
 
-uint16_t SkipBytes(WorkArea& wa, int32_t count) {
-    wa.reader.recOffset += count;
-    wa.reader.recRemaining -= count;
-    if (count == 0) return 0;
+namespace {
+
+// SkipBytes past the common case: a lost position, or a move longer than one
+// piece.
+[[gnu::noinline]] uint16_t SkipInPieces(WorkArea& wa, int32_t count) {
     if (RefuseLostPosition(wa)) return wa.reader.status;
     SkipFn skip = HostService<SkipFn>(HS_SKIP);
     // Every piece moves by at most 32767 bytes towards 0, so the loop ends;
@@ -293,6 +310,20 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count) {
         count -= piece;
     }
     return 0;
+}
+
+}  // namespace
+
+uint16_t SkipBytes(WorkArea& wa, int32_t count) {
+    wa.reader.recOffset += count;
+    wa.reader.recRemaining -= count;
+    if (count == 0) return 0;
+    if (wa.reader.positionLost != 0 || count > kLargestSkip || count < -kLargestSkip) [[unlikely]]
+        return SkipInPieces(wa, count);
+    const uint16_t result = HostService<SkipFn>(HS_SKIP)(gBindings.fileHandle, static_cast<int16_t>(count));
+    if (result != 0) [[unlikely]]
+        LosePosition(wa, result);
+    return result;
 }
 
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
