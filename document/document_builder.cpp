@@ -63,8 +63,8 @@ public:
     void Add(const Written& record, size_t length) {
         index_ = doc_.recordCount++;
         record_ = RecordHeader{true, record.kind, record.subkind, record.count, length};
-        DecodeRecordInto(record, decoded_);
-        const DecodedRecord& decoded = decoded_;
+        DecodedRecord& decoded = SlotFor(record.kind, record.subkind);
+        DecodeRecordInto(record, decoded);
         std::visit([this](const auto& r) { this->Handle(r); }, decoded);
         record_.present = false;
         bytes_ += 16;
@@ -104,6 +104,16 @@ private:
         a.reason = std::move(reason);
         ++doc_.anomalyCount;
         if (doc_.anomalies.size() < MAX_ANOMALIES_KEPT) doc_.anomalies.push_back(std::move(a));
+    }
+
+    // Where a record of this kind is decoded: the cell, text and font
+    // records, which alternate all through a table, each into the storage of
+    // the last of their own kind; the rest into one more.
+    DecodedRecord& SlotFor(uint8_t kind, uint8_t subkind) {
+        if (kind == KIND_TEXT) return decodedText_;
+        if (kind == KIND_TABLE_ITEM && subkind == VWKS_SUB_TABLE_CELL) return decodedCell_;
+        if (kind == KIND_FONT && subkind == VWKS_SUB_FONT) return decodedFont_;
+        return decodedOther_;
     }
 
     Row* CurrentRow() { return table_ && !table_->ended && !table_->rows.empty() ? &table_->rows.back() : nullptr; }
@@ -196,17 +206,17 @@ private:
         }
     }
 
+    // A font is known by its face and size (the rest of a Font follows from
+    // the face), so a face seen before is found without making its Font.
     void Handle(const FontRecord& r) {
-        Font f = MakeFont(r);
-        int index = -1;
         for (size_t i = 0; i < doc_.fonts.size(); ++i) {
-            if (doc_.fonts[i] == f) index = static_cast<int>(i);
+            if (doc_.fonts[i].size == r.size && doc_.fonts[i].face == r.face) {
+                font_ = static_cast<int>(i);
+                return;
+            }
         }
-        if (index < 0) {
-            doc_.fonts.push_back(f);
-            index = static_cast<int>(doc_.fonts.size() - 1);
-        }
-        font_ = index;
+        doc_.fonts.push_back(MakeFont(r));
+        font_ = static_cast<int>(doc_.fonts.size() - 1);
     }
 
     void Handle(const LineStyleRecord& r) {
@@ -348,7 +358,8 @@ private:
     bool begun_ = false;
     uint32_t rowCount_ = 0;
     std::optional<Row> spare_;
-    DecodedRecord decoded_;     // the last record, its storage reused  // the last row handed over, its storage kept
+    // The last record of each slot, its storage reused.
+    DecodedRecord decodedCell_, decodedText_, decodedFont_, decodedOther_;
     uint64_t bytes_ = 0;
     size_t index_ = 0;
     // The record being handled, for the anomalies it raises.

@@ -94,6 +94,17 @@ std::optional<std::string> FillCell(const RecordBytes& d, CellRecord& c) {
     return std::nullopt;
 }
 
+// The face as printable ASCII ('?' for any other byte), up to its first 0.
+void FillFont(const RecordBytes& d, FontRecord& f) {
+    f.size = U16(d, VWKS_FONT_SIZE);
+    f.face.clear();
+    constexpr size_t faceEnd = VWKS_FONT_FACE + VWKS_FONT_FACE_BYTES;
+    for (size_t i = VWKS_FONT_FACE; i < faceEnd && d[i] != 0; ++i) {
+        char ch = static_cast<char>(d[i]);
+        f.face += (d[i] >= 0x20 && d[i] < 0x7F) ? ch : '?';
+    }
+}
+
 DecodedRecord DecodeCell(const RecordBytes& d) {
     CellRecord c;
     if (auto reason = FillCell(d, c)) return UnknownRecord{std::move(*reason)};
@@ -180,12 +191,7 @@ DecodedRecord Decode(const RecordBytes& r) {
                 return ColourRecord{Colour{rgb[0], rgb[1], rgb[2]}};
             } else {
                 FontRecord f;
-                f.size = U16(d, VWKS_FONT_SIZE);
-                constexpr size_t faceEnd = VWKS_FONT_FACE + VWKS_FONT_FACE_BYTES;
-                for (size_t i = VWKS_FONT_FACE; i < faceEnd && d[i] != 0; ++i) {
-                    char ch = static_cast<char>(d[i]);
-                    f.face += (d[i] >= 0x20 && d[i] < 0x7F) ? ch : '?';
-                }
+                FillFont(d, f);
                 return f;
             }
         case KIND_TABLE: return DecodeTable(d);
@@ -220,10 +226,13 @@ constexpr const RecordShape* kTextShape = FindRecordShape(KIND_TEXT, VWKS_SUB_TE
 constexpr const RecordShape* kCellShape = FindRecordShape(KIND_TABLE_ITEM, VWKS_SUB_TABLE_CELL);
 static_assert(kTextShape->perUnit);
 static_assert(!kCellShape->perUnit && kCellShape->length == VWKS_LEN_TABLE_CELL);
+constexpr const RecordShape* kFontShape = FindRecordShape(KIND_FONT, VWKS_SUB_FONT);
+static_assert(!kFontShape->perUnit && kFontShape->length == VWKS_LEN_FONT);
 
 void DecodeInto(const RecordBytes& r, DecodedRecord& out) {
-    // The cell and text records, most of every stream, are decoded into the
-    // storage of the last one of their kind; the rest as Decode does.
+    // The cell, text and font records, most of every stream, are decoded
+    // into the storage of the last one of their kind; the rest as Decode
+    // does.
     const RecordBytes& d = r;
     if (r.kind == KIND_TEXT && r.subkind == VWKS_SUB_TEXT && d.size == 2u * r.count) {
         TextRecord* t = std::get_if<TextRecord>(&out);
@@ -237,6 +246,12 @@ void DecodeInto(const RecordBytes& r, DecodedRecord& out) {
         CellRecord* c = std::get_if<CellRecord>(&out);
         if (c == nullptr) c = &out.emplace<CellRecord>();
         if (auto reason = FillCell(d, *c)) out = UnknownRecord{std::move(*reason)};
+        return;
+    }
+    if (r.kind == KIND_FONT && r.subkind == VWKS_SUB_FONT && d.size == VWKS_LEN_FONT && r.count == 0) {
+        FontRecord* f = std::get_if<FontRecord>(&out);
+        if (f == nullptr) f = &out.emplace<FontRecord>();
+        FillFont(d, *f);
         return;
     }
     out = Decode(r);

@@ -291,6 +291,37 @@ TEST(DocumentBuilder, FontsAndColoursGoToTheCellTheyBelongTo) {
     EXPECT_EQ(doc.fonts[cells[2].font].family, "Roman");
 }
 
+// Each face and size is one entry of the document's fonts, found again when
+// it comes back; a shorter face after a longer one is not left with its tail.
+TEST(DocumentBuilder, EachFaceAndSizeIsOneFontFoundAgainWhenItReturns) {
+    auto cellAt = [](uint8_t column) {
+        rec::CellFields c;
+        c.column = column;
+        return rec::Cell(c);
+    };
+    host::RecordStream s = {rec::Table({9, 9, 9, 9, 9}, 1), rec::Row()};
+    const std::pair<const char*, uint16_t> fonts[] = {
+        {"Times New Roman bold", 500}, {"Roman", 500}, {"Times New Roman bold", 600},
+        {"Roman", 500}, {"Times New Roman bold", 500},
+    };
+    for (uint8_t i = 0; i < std::size(fonts); ++i) {
+        s.push_back(rec::Font(fonts[i].first, fonts[i].second));
+        s.push_back(cellAt(i));
+    }
+    s.push_back(rec::TableEnd());
+    Document doc = BuildDocument(s, BuildContext{});
+    ASSERT_EQ(doc.fonts.size(), 3u);
+    EXPECT_EQ(doc.fonts[0].face, "Times New Roman bold");
+    EXPECT_EQ(doc.fonts[0].family, "Times New Roman");
+    EXPECT_TRUE(doc.fonts[0].bold);
+    EXPECT_EQ(doc.fonts[1].face, "Roman");
+    EXPECT_FALSE(doc.fonts[1].bold);
+    EXPECT_EQ(doc.fonts[2].size, 600);
+    std::vector<int> used;
+    for (const Cell& c : doc.tables.at(0).rows.at(0).cells) used.push_back(c.font);
+    EXPECT_EQ(used, (std::vector<int>{0, 1, 2, 1, 0}));
+}
+
 TEST(DocumentBuilder, TextSplitInPiecesJoinsAndHeaderSectionsFollowTheMarks) {
     std::string longText(600, 'x');
     host::RecordStream s = {
