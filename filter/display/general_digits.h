@@ -11,9 +11,8 @@
 
 namespace vwks {
 
-// Eight '0' characters read as one word.
+// Eight and four '0' characters read as one word.
 inline constexpr uint64_t kEightZeros = 0x3030303030303030ull;
-
 inline constexpr uint32_t kFourZeros = 0x30303030u;
 
 // The eight decimal digits of n < 10^8 as characters: the two halves of four
@@ -94,8 +93,9 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
 // out (at least 64 bytes). Returns null, writing nothing, when it does not
 // apply or the scaled value does not have exactly scale + 1 digits;
 // FormatDigits then makes the text.
-[[gnu::always_inline]] inline char* FormatGeneralDigits(char* out, double reduced, int decimals, int exponent, bool negative,
-                          char decimalChar) {
+[[gnu::always_inline]] inline char* FormatGeneralDigits(char* out, double reduced, int decimals,
+                                                       int exponent, bool negative,
+                                                       char decimalChar) {
     const int scale = decimals + exponent;
     if (scale < 0 || scale > 11 || decimals < 0 || exponent < kGeneralDigitsLowestExponent) {
         return nullptr;
@@ -143,7 +143,8 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
     // "0", the decimal character and up to six zeros, then the digits.
     const int zeros = -exponent - 1;
     const int headLength = 2 + zeros;
-    const uint64_t head = '0' | point << 8 | (kEightZeros & ((uint64_t{1} << (8 * zeros)) - 1)) << 16;
+    const uint64_t zeroChars = kEightZeros & ((uint64_t{1} << (8 * zeros)) - 1);
+    const uint64_t head = '0' | point << 8 | zeroChars << 16;
     StorePair(out, head, 0, headLength);
     StorePair(out + headLength, highChars, lowChars, significant);
     const int length = headLength + significant;

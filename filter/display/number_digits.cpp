@@ -152,7 +152,9 @@ struct DigitWords {
 
 DigitWords DigitChars(uint64_t n) {
     // Below 10^8 the high eight digits are zeros.
-    if (n < 100000000u) return {{kEightZeros, kEightZeros, EightDigitChars(static_cast<uint32_t>(n)), 0}};
+    if (n < 100000000u) {
+        return {{kEightZeros, kEightZeros, EightDigitChars(static_cast<uint32_t>(n)), 0}};
+    }
     return {{kEightZeros, EightDigitChars(static_cast<uint32_t>(n / 100000000u)),
              EightDigitChars(static_cast<uint32_t>(n % 100000000u)), 0}};
 }
