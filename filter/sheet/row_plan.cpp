@@ -1,5 +1,7 @@
 #include "sheet/row_plan.h"
 
+#include <cstring>
+
 #include "driver/reader.h"
 #include "driver/record_opcodes.h"
 #include "settings/fonts_styles.h"
@@ -24,9 +26,9 @@ void PlanRow(WorkArea& wa) {
     const uint32_t columns = TableColumns(wa);
     const bool version2 = IsVersion2(wa);
     AttributeLookups lookups;
+    std::memset(wa.rowPlan, 0, columns * sizeof wa.rowPlan[0]);
     for (uint32_t slot = 0; slot < columns; ++slot) {
         RowPlanEntry& entry = wa.rowPlan[slot];
-        entry = RowPlanEntry{};
         const uint32_t column = uint32_t{wa.firstCol} + slot;
         const ColumnCursor& cursor = wa.cellCursors[slot];
         if (cursor.position != 0 && cursor.row == row) {
