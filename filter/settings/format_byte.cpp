@@ -61,30 +61,49 @@ constexpr uint16_t SpecialFormatWords[16] = {
     kSpecialDefault,  // the worksheet's default format
 };
 
+// The word and the hiding of each format byte without its protection bit,
+// made once from the tables above: the word kSpecialDefault stands for the
+// worksheet's default format.
+struct FormatMapping {
+    uint16_t word;
+    uint16_t hidden;  // CF_HIDDEN when the format hides the content
+};
+
+constexpr FormatMapping MappingOf(unsigned formatClass, unsigned digits) {
+    if (formatClass == 5) return {DateFormatWords[digits], 0};
+    if (formatClass == 6) return {static_cast<uint16_t>(digits), 0};
+    if (formatClass == 7) {
+        const uint16_t word = SpecialFormatWords[digits];
+        if (word == kSpecialHidden) return {0, CF_HIDDEN};
+        return {word, 0};
+    }
+    if (formatClass == 0 && digits == 0) return {kFixedNoDecimals, 0};
+    return {static_cast<uint16_t>(FormatClassWords[formatClass] + digits), 0};
+}
+
+struct FormatMappings {
+    FormatMapping byLowBits[128];
+};
+
+constexpr FormatMappings MakeFormatMappings() {
+    FormatMappings mappings{};
+    for (unsigned b = 0; b < 128; ++b) mappings.byLowBits[b] = MappingOf((b >> 4) & 0x07, b & 0x0F);
+    return mappings;
+}
+
+constexpr FormatMappings kFormatMappings = MakeFormatMappings();
+
 }  // namespace
 
 // Maps a format byte to its format word and starts the cell's flags afresh:
 // unprotected when bit 7 is clear, hidden when the cell's column is hidden
 // or the format hides the content.
 uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
-    wa.cell.cellFlags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
-    if (ColumnHiddenAt(wa, wa.reader.cellCol) != 0) wa.cell.cellFlags |= CF_HIDDEN;
-
-    const unsigned formatClass = (formatByte >> 4) & 0x07;
-    const unsigned digits = formatByte & 0x0F;
-    if (formatClass == 5) return DateFormatWords[digits];
-    if (formatClass == 6) return static_cast<uint16_t>(digits);
-    if (formatClass == 7) {
-        const uint16_t word = SpecialFormatWords[digits];
-        if (word == kSpecialDefault) return wa.defaultFormat;
-        if (word == kSpecialHidden) {
-            wa.cell.cellFlags |= CF_HIDDEN;
-            return 0;
-        }
-        return word;
-    }
-    if (formatClass == 0 && digits == 0) return kFixedNoDecimals;
-    return static_cast<uint16_t>(FormatClassWords[formatClass] + digits);
+    const FormatMapping mapping = kFormatMappings.byLowBits[formatByte & 0x7F];
+    uint16_t flags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
+    if (ColumnHiddenAt(wa, wa.reader.cellCol) != 0) flags |= CF_HIDDEN;
+    wa.cell.cellFlags = static_cast<uint16_t>(flags | mapping.hidden);
+    return mapping.word == kSpecialDefault ? wa.defaultFormat : mapping.word;
 }
 
 }  // namespace vwks
