@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/general_digits.h"
+#include "display/short_digits.h"
 #include "display/number_flags.h"
 #include "display/power_of_ten.h"
 
@@ -313,23 +313,6 @@ char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadin
     return text.Finish() - 1;
 }
 
-// The last count (1 to 12) of the twelve characters highChars, lowChars as
-// 16 bytes first, second, the first character in the lowest byte and zeros
-// after the last.
-void LastChars(uint64_t highChars, uint32_t lowChars, int count, uint64_t& first,
-               uint64_t& second) {
-    const int dropped = 12 - count;
-    first = highChars;
-    second = lowChars;
-    if (dropped >= 8) {
-        first = uint64_t{lowChars} >> (8 * (dropped - 8));
-        second = 0;
-    } else if (dropped > 0) {
-        first = highChars >> (8 * dropped) | uint64_t{lowChars} << (64 - 8 * dropped);
-        second = uint64_t{lowChars} >> (8 * dropped);
-    }
-}
-
 // Puts count (1 to 8) characters chars, the first lowest, at byte at (1 to
 // 15) of the 16 bytes first, second, whose bytes from there are zeros.
 void AppendChars(uint64_t& first, uint64_t& second, int at, uint64_t chars) {
@@ -339,50 +322,6 @@ void AppendChars(uint64_t& first, uint64_t& second, int at, uint64_t chars) {
     } else {
         second |= chars << (8 * (at - 8));
     }
-}
-
-// Fixed notation with up to nine places when the scaled value lies below
-// 10^12 and at least 32 bytes lie before limit: the text the words path of
-// the digit stage gives, made in registers. Returns null, writing nothing,
-// when it does not apply.
-char* FormatFixedDigits(char* out, char* limit, double value, int decimals, uint16_t mode,
-                        uint16_t separators) {
-    if (decimals > 9 || limit - out < 32) return nullptr;
-    value *= kPowers[decimals];
-    if (!(value < 1e12)) return nullptr;
-    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));  // truncated
-
-    // Twelve characters, the digits at the end; the integer part is all
-    // digits but the places, at least one, zeros in front where the places
-    // need them.
-    const uint64_t highChars = EightDigitChars(static_cast<uint32_t>(integer / 10000u));
-    const uint32_t lowChars = FourDigitChars(static_cast<uint32_t>(integer % 10000u));
-    const uint64_t highDigits = highChars ^ kEightZeros;
-    const uint32_t lowDigits = lowChars ^ kFourZeros;
-    const int leadingZeros = highDigits != 0 ? std::countr_zero(highDigits) / 8
-                             : lowDigits != 0 ? 8 + std::countr_zero(lowDigits) / 8
-                                              : 11;
-    int count = 12 - leadingZeros;
-    if (count < decimals + 1) count = decimals + 1;
-    const int integerLength = count - decimals;
-    uint64_t first;
-    uint64_t second;
-    LastChars(highChars, lowChars, count, first, second);
-    int length = count;
-    if (decimals > 0) {
-        InsertChar(first, second, integerLength, separators & 0xFF);
-        ++length;
-    }
-    if ((mode & NF_GROUPING) != 0) {
-        for (int at = integerLength - 3; at > 0; at -= 3) {
-            InsertChar(first, second, at, separators >> 8);
-            ++length;
-        }
-    }
-    // At most 12 digits, 3 thousands characters and the decimal character.
-    StorePair(out, first, second, length);
-    out[length] = 0;
-    return out + length;
 }
 
 // Scientific notation with up to nine places when the reduced value scaled

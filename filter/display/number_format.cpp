@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "display/bit_copy.h"
-#include "display/general_digits.h"
+#include "display/short_digits.h"
 #include "display/number_digits.h"
 #include "display/number_flags.h"
 #include "display/power_of_ten.h"
@@ -239,14 +239,16 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
     return FormatNumberAside(out, capacity, value, separators, flags);
 }
 
+// The least buffer the short paths below write into: it holds any text they make.
+constexpr size_t kShortTextRoom = 64;
+
 // General mode with no flag but the width and the widths of signs it does
 // not show: the number block of every cell and a general cell.
 constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURRENCY_WIDTH;
-constexpr size_t kPlainGeneralRoom = 64;
 
 bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
 
-// The text under such flags into a buffer of at least kPlainGeneralRoom
+// The text under such flags into a buffer of at least kShortTextRoom
 // bytes: an integer as its digits, a normal finite value whose digits fit
 // the short layout straight from its reduction (kept for BuildNumber, which
 // then does not make it again), any other through FormatAnyNumber.
@@ -275,13 +277,63 @@ bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 
     return FormatAnyNumber(out, capacity, value, separators, flags);
 }
 
+// Fixed notation without sign letters: the digits FormatFixedDigits makes
+// with the signs BuildNumber puts around them, when the places and the
+// scaled magnitude let it make them; any other text through
+// FormatAnyNumber.
+bool IsShortFixed(uint32_t flags) {
+    return (flags & (NF_FIXED | NF_SCIENTIFIC | NF_SIGN_LETTERS)) == NF_FIXED;
+}
+
+[[gnu::noinline]] char* FormatShortFixed(char* out, size_t capacity, const double& value,
+                                         uint16_t separators, uint32_t flags) {
+    const uint64_t bits = DoubleBits(value);
+    const int decimals = static_cast<int>(flags & NF_DIGITS);
+    const uint32_t displayClass = flags & NF_CLASS;
+    double v = BitsDouble(bits & ~kSignBit);
+    if (displayClass == NF_CLASS_PERCENT) v *= 100.0;
+    // The scaling FormatFixedDigits makes; infinities and not-a-number fail
+    // it too.
+    if (decimals > 9 || !(v * kPowers[decimals] < 1e12)) {
+        return FormatAnyNumber(out, capacity, value, separators, flags);
+    }
+
+    const bool negative = (bits & kSignBit) != 0;
+    const bool parens = (flags & NF_PARENS) != 0;
+    const bool currencyBefore = (flags & (NF_CURRENCY | NF_CURRENCY_AFTER)) == NF_CURRENCY;
+    const bool currencyAfter =
+        (flags & (NF_CURRENCY | NF_CURRENCY_AFTER)) == (NF_CURRENCY | NF_CURRENCY_AFTER);
+    const char gap = displayClass == NF_CLASS_CURRENCY_TAB ? '\t'
+                     : (flags & NF_CURRENCY_SPACE) != 0    ? ' '
+                                                           : 0;
+    char* at = out;
+    if (currencyBefore) {
+        *at++ = '$';
+        if (gap != 0) *at++ = gap;
+    }
+    if (negative) *at++ = parens ? '(' : '-';
+    char* end = FormatFixedDigits(at, out + std::min(capacity, kNumberTextMax) - 1, v, decimals,
+                                  ModeWord(flags), separators);
+    if (end == nullptr) return FormatAnyNumber(out, capacity, value, separators, flags);
+    if (displayClass == NF_CLASS_PERCENT) *end++ = '%';
+    if (negative && parens) *end++ = ')';
+    if (currencyAfter) {
+        if (gap != 0) *end++ = gap;
+        *end++ = '$';
+    }
+    *end = 0;
+    return end;
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
                    uint32_t flags) {
-    if (capacity == 0) return out;
-    if (IsPlainGeneral(flags) && capacity >= kPlainGeneralRoom) {
-        return FormatPlainGeneral(out, capacity, value, separators, flags);
+    if (capacity >= kShortTextRoom) {
+        if (IsPlainGeneral(flags)) return FormatPlainGeneral(out, capacity, value, separators, flags);
+        if (IsShortFixed(flags)) return FormatShortFixed(out, capacity, value, separators, flags);
+    } else if (capacity == 0) {
+        return out;
     }
     return FormatAnyNumber(out, capacity, value, separators, flags);
 }

@@ -246,8 +246,13 @@ TEST(NumberTextDifferential, WritesShortPathTextsAsThePreviousFormatterDid) {
         flagWords.push_back(0x60000 | width << 24);
     }
     for (uint32_t places = 0; places <= 15; ++places) {
+        // Fixed (0x8000) and scientific (0x4000) with thousands characters
+        // (0x10), parentheses (0x40), sign letters (0x80), percent (0x300),
+        // currency (0x2000) before or after (0x400000), with a space
+        // (0x200000) or a TAB (class 0x500).
         for (uint32_t form : {0x8000u, 0x8010u, 0x8050u, 0x8090u, 0x8310u, 0xA450u, 0xE4D0u,
-                              0x4000u, 0x4050u, 0x4310u, 0x6450u}) {
+                              0x60A010u, 0x20A550u, 0x40A040u, 0x4000u, 0x4050u, 0x4310u,
+                              0x6450u}) {
             flagWords.push_back(form | places | 0x0A060000);
         }
     }

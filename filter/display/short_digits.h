@@ -1,12 +1,13 @@
-// Digits of a number as characters in registers, and the short text of
-// general mode made from them: shared by the digit stage and the short path
-// of FormatNumber, which takes it inline.
+// Digits of a number as characters in registers, and the short texts of
+// general mode and fixed notation made from them: shared by the digit stage
+// and the short paths of FormatNumber, which take them inline.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "display/number_flags.h"
 #include "display/power_of_ten.h"
 
 namespace vwks {
@@ -73,6 +74,23 @@ inline void InsertChar(uint64_t& first, uint64_t& second, int at, uint64_t c) {
         const int place = at - 8;
         const uint64_t kept = (uint64_t{1} << (8 * place)) - 1;
         second = (second & kept) | c << (8 * place) | ((second << 8) & ~(kept << 8 | 0xFF));
+    }
+}
+
+// The last count (1 to 12) of the twelve characters highChars, lowChars as
+// 16 bytes first, second, the first character in the lowest byte and zeros
+// after the last.
+inline void LastChars(uint64_t highChars, uint32_t lowChars, int count, uint64_t& first,
+               uint64_t& second) {
+    const int dropped = 12 - count;
+    first = highChars;
+    second = lowChars;
+    if (dropped >= 8) {
+        first = uint64_t{lowChars} >> (8 * (dropped - 8));
+        second = 0;
+    } else if (dropped > 0) {
+        first = highChars >> (8 * dropped) | uint64_t{lowChars} << (64 - 8 * dropped);
+        second = uint64_t{lowChars} >> (8 * dropped);
     }
 }
 
@@ -148,6 +166,51 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
     StorePair(out, head, 0, headLength);
     StorePair(out + headLength, highChars, lowChars, significant);
     const int length = headLength + significant;
+    out[length] = 0;
+    return out + length;
+}
+
+
+// Fixed notation with up to nine places when the scaled value lies below
+// 10^12 and at least 32 bytes lie before limit: the text the words path of
+// the digit stage gives, made in registers. Returns null, writing nothing,
+// when it does not apply.
+inline char* FormatFixedDigits(char* out, char* limit, double value, int decimals,
+                               uint16_t mode, uint16_t separators) {
+    if (decimals > 9 || limit - out < 32) return nullptr;
+    value *= kPowers[decimals];
+    if (!(value < 1e12)) return nullptr;
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));  // truncated
+
+    // Twelve characters, the digits at the end; the integer part is all
+    // digits but the places, at least one, zeros in front where the places
+    // need them.
+    const uint64_t highChars = EightDigitChars(static_cast<uint32_t>(integer / 10000u));
+    const uint32_t lowChars = FourDigitChars(static_cast<uint32_t>(integer % 10000u));
+    const uint64_t highDigits = highChars ^ kEightZeros;
+    const uint32_t lowDigits = lowChars ^ kFourZeros;
+    const int leadingZeros = highDigits != 0 ? std::countr_zero(highDigits) / 8
+                             : lowDigits != 0 ? 8 + std::countr_zero(lowDigits) / 8
+                                              : 11;
+    int count = 12 - leadingZeros;
+    if (count < decimals + 1) count = decimals + 1;
+    const int integerLength = count - decimals;
+    uint64_t first;
+    uint64_t second;
+    LastChars(highChars, lowChars, count, first, second);
+    int length = count;
+    if (decimals > 0) {
+        InsertChar(first, second, integerLength, separators & 0xFF);
+        ++length;
+    }
+    if ((mode & NF_GROUPING) != 0) {
+        for (int at = integerLength - 3; at > 0; at -= 3) {
+            InsertChar(first, second, at, separators >> 8);
+            ++length;
+        }
+    }
+    // At most 12 digits, 3 thousands characters and the decimal character.
+    StorePair(out, first, second, length);
     out[length] = 0;
     return out + length;
 }
