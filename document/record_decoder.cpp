@@ -97,11 +97,13 @@ std::optional<std::string> FillCell(const RecordBytes& d, CellRecord& c) {
 // The face as printable ASCII ('?' for any other byte), up to its first 0.
 void FillFont(const RecordBytes& d, FontRecord& f) {
     f.size = U16(d, VWKS_FONT_SIZE);
-    f.face.clear();
-    constexpr size_t faceEnd = VWKS_FONT_FACE + VWKS_FONT_FACE_BYTES;
-    for (size_t i = VWKS_FONT_FACE; i < faceEnd && d[i] != 0; ++i) {
-        char ch = static_cast<char>(d[i]);
-        f.face += (d[i] >= 0x20 && d[i] < 0x7F) ? ch : '?';
+    const uint8_t* face = d.data + VWKS_FONT_FACE;
+    size_t length = 0;
+    while (length < VWKS_FONT_FACE_BYTES && face[length] != 0) ++length;
+    f.face.assign(reinterpret_cast<const char*>(face), length);
+    for (char& ch : f.face) {
+        const auto byte = static_cast<uint8_t>(ch);
+        if (byte < 0x20 || byte >= 0x7F) ch = '?';
     }
 }
 

@@ -95,6 +95,31 @@ TEST(RecordDecoder, FieldsAreReadAtTheirOffsets) {
     EXPECT_EQ(style.kind, 2);
 }
 
+// A face ends at its first 0 or at the end of its field, whatever follows,
+// and shows any byte outside printable ASCII as '?'; decoded into the
+// storage of a longer face, it keeps nothing of that one.
+TEST(RecordDecoder, FontFacesEndAtTheirZeroOrTheirField) {
+    const std::string full(VWKS_FONT_FACE_BYTES, 'x');
+    const struct {
+        std::string bytes;
+        std::string face;
+    } cases[] = {
+        {"Courier", "Courier"},
+        {full + "yz", full},
+        {std::string("A\x01" "B\xC8\x7F" "C", 6), "A?B??C"},
+        {"", ""},
+    };
+    DecodedRecord reused = DecodeRecord(rec::Font(full, 500));
+    for (const auto& c : cases) {
+        host::Record r = rec::Font(c.bytes, 700);
+        r.data[VWKS_FONT_FACE + VWKS_FONT_FACE_BYTES] = 'Z';
+        EXPECT_EQ(std::get<FontRecord>(DecodeRecord(r)).face, c.face);
+        DecodeRecordInto(r, reused);
+        EXPECT_EQ(std::get<FontRecord>(reused).face, c.face);
+        EXPECT_EQ(std::get<FontRecord>(reused).size, 700);
+    }
+}
+
 TEST(RecordDecoder, UnknownKindsWrongLengthsAndOverrunsAreReportedNotGuessed) {
     struct Case {
         host::Record record;
