@@ -297,6 +297,37 @@ TEST(Attributes, Version1LookupStaysInItsColumn) {
     }
 }
 
+// Rows whose positions take attribute records of several columns, cells and
+// empty positions mixed: every position shows its own record's shading, and
+// the cells read after the row's lookups hold their own values.
+TEST(Attributes, Version1RowsOfLookupsBetweenCellsAndEmptyPositions) {
+    constexpr uint16_t kColumns = 4, kRows = 5;
+    const auto shaded = [](uint16_t column, uint16_t row) { return (column + 2 * row) % 3 == 0; };
+    const auto hasCell = [](uint16_t column, uint16_t row) { return (3 * column + row) % 4 != 1; };
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {kColumns - 1, kRows - 1});
+    for (uint16_t column = 0; column < kColumns; ++column)
+        for (uint16_t row = 0; row < kRows; ++row)
+            if (shaded(column, row)) ws.CellAttributes({column, row}, 0x30);
+    for (uint16_t column = 0; column < kColumns; ++column)
+        for (uint16_t row = 0; row < kRows; ++row)
+            if (hasCell(column, row)) ws.Integer({column, row}, static_cast<int16_t>(10 * column + row), kGeneral);
+    ws.Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    ExpectWhole(view.tables[0], kRows, kColumns);
+    for (uint16_t row = 0; row < kRows; ++row) {
+        for (uint16_t column = 0; column < kColumns; ++column) {
+            const CellView& cell = view.tables[0].At(row, column);
+            EXPECT_EQ(cell.flags & 0x08, shaded(column, row) ? 0x08 : 0) << column << "," << row;
+            EXPECT_EQ(cell.text, hasCell(column, row) ? std::to_string(10 * column + row) : "")
+                << column << "," << row;
+        }
+    }
+}
+
 TEST(Failures, ReadFailuresAreReturned) {
     // Cells A1, A2, B1; B1 is cut by the end of the file. The walk reads A2
     // after the failure; the conversion still reports it.
