@@ -12,9 +12,6 @@ namespace {
 // The host's skip takes a signed 16-bit count; longer moves go in pieces.
 constexpr int32_t kLargestSkip = 32767;
 
-bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]);
-bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result);
-
 // The file position as the host holds it. recOffset counts every byte the
 // host read or skipped since the current header, so once the position is
 // known it stays known through every call that succeeds; a failed call
@@ -134,39 +131,6 @@ uint16_t ReadRecordHeader(WorkArea& wa) {
 void NoteReadFailure(WorkArea& wa) {
     KeepFailure(wa, wa.reader.status);
 }
-
-namespace {
-
-// Four bytes of the file in one call of the host's read-u32 service; on a
-// failure nothing is consumed and the host's status is handed back unkept.
-bool ReadFourUnkept(WorkArea& wa, uint8_t (&bytes)[4], uint16_t& result) {
-    uint32_t value = 0;
-    result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &value);
-    if (result != 0) {
-        wa.reader.positionKnown = 0;
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    wa.reader.recOffset += 4;
-    wa.reader.recRemaining -= 4;
-    wa.reader.status = 0;
-    return true;
-}
-
-// Four bytes of the file in one call, for the places that read a fixed group
-// of fields. When the read fails, nothing is consumed and the caller reads
-// the same bytes with its single reads, as it would without this: a host
-// does not move over a failed read, so a group cut by the end of the file
-// gives what the single reads give. The failure is kept all the same.
-bool ReadFour(WorkArea& wa, uint8_t (&bytes)[4]) {
-    if (RefuseLostPosition(wa)) return false;
-    uint16_t result = 0;
-    if (ReadFourUnkept(wa, bytes, result)) return true;
-    StoreReadStatus(wa, result);
-    return false;
-}
-
-}  // namespace
 
 bool AskPosition(WorkArea& wa, uint32_t& position) {
     if (RefuseLostPosition(wa)) return false;
@@ -331,8 +295,8 @@ void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     uint16_t i = 0;
     // Groups of four while the body holds them, each in one call of the
     // host's 4-byte read and stored straight into the destination. A group
-    // the host cannot read whole is read byte by byte below, as ReadFour's
-    // callers do. Only LosePosition loses the position, so one check before
+    // the host cannot read whole is read byte by byte below, as ReadPlace
+    // does. Only LosePosition loses the position, so one check before
     // the groups holds for all of them.
     // The service and the handle are taken once for all the groups.
     if (count >= 4 && wa.reader.recRemaining >= 4 && !RefuseLostPosition(wa)) {
@@ -362,17 +326,38 @@ void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     }
 }
 
-void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row) {
-    uint8_t four[4];
-    if (ReadFour(wa, four)) {
-        column = four[0];
-        page = four[1];
-        row = static_cast<uint16_t>(four[2] | four[3] << 8);
-        return;
+namespace {
+
+// ReadCellPlace after the host failed the four bytes in one piece, or with
+// the position lost: the single reads, each failing as it fails.
+[[gnu::noinline]] uint32_t ReadPlaceInPieces(WorkArea& wa) {
+    const uint32_t column = ReadByte(wa);
+    const uint32_t page = ReadByte(wa);
+    const uint32_t row = ReadWord(wa);
+    return column | page << 8 | row << 16;
+}
+
+}  // namespace
+
+uint32_t ReadPlace(WorkArea& wa) {
+    if (wa.reader.positionLost != 0) [[unlikely]] {
+        RefuseLostPosition(wa);
+        return ReadPlaceInPieces(wa);
     }
-    column = ReadByte(wa);
-    page = ReadByte(wa);
-    row = ReadWord(wa);
+    uint32_t place = 0;
+    const uint16_t result = HostService<ReadDwordFn>(HS_READ_DWORD)(gBindings.fileHandle, &place);
+    if (result != 0) [[unlikely]] {
+        // A host does not move over a failed read, so nothing is consumed,
+        // and the same bytes read one piece at a time give what they give
+        // (a place cut by the end of the file); the failure is kept.
+        wa.reader.positionKnown = 0;
+        StoreReadStatus(wa, result);
+        return ReadPlaceInPieces(wa);
+    }
+    wa.reader.recOffset += 4;
+    wa.reader.recRemaining -= 4;
+    wa.reader.status = 0;
+    return place;
 }
 
 void ReadCellAddress(WorkArea& wa, CellAddress& address) {

@@ -98,9 +98,17 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count);
 bool ReadWordAhead(WorkArea& wa, uint16_t& value, uint16_t& failure);
 // Reads up to count bytes, stopping when the body is used up.
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count);
-// Reads the column (byte), page (byte) and row (u16) at the start of a cell
-// header, in one host read where it can.
-void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row);
+// The column (byte), page (byte) and row (u16) at the start of a cell
+// header, as one word (column in bits 0-7, page in bits 8-15, row in bits
+// 16-31), in one host read where it can.
+uint32_t ReadPlace(WorkArea& wa);
+// Reads the column, page and row at the start of a cell header.
+inline void ReadCellPlace(WorkArea& wa, uint16_t& column, uint16_t& page, uint16_t& row) {
+    const uint32_t place = ReadPlace(wa);
+    column = static_cast<uint8_t>(place);
+    page = static_cast<uint8_t>(place >> 8);
+    row = static_cast<uint16_t>(place >> 16);
+}
 void ReadCellAddress(WorkArea& wa, CellAddress& address);
 // Reads a cell header into cellCol, cellPage, cellRow (and the version-1
 // format byte); returns 1 when the cell lies in the extent.
