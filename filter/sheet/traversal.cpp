@@ -188,13 +188,6 @@ uint32_t NextCellColumn(const WorkArea& wa, uint16_t row, uint32_t column) {
 
 }  // namespace
 
-uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column) {
-    const uint32_t slot = ColumnSlot(wa, column);
-    if (slot >= static_cast<uint32_t>(kMaxColumns)) return 0;
-    const ColumnCursor& cursor = wa.cellCursors[slot];
-    return cursor.position != 0 && cursor.row == row ? 1 : 0;
-}
-
 void ConvertPageCells(WorkArea& wa) {
     BeginTable(wa);
     wa.hiddenTextState = kHiddenTextOff;

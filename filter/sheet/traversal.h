@@ -13,7 +13,5 @@ namespace vwks {
 // Writes the page as one table: its definition, every row with its cells,
 // and its end; on a version-2 sheet the file is left after the page's end.
 void ConvertPageCells(WorkArea& wa);
-// 1 when the cursor of column stands on a cell record of row, else 0.
-uint16_t CursorHasCell(const WorkArea& wa, uint16_t row, uint16_t column);
 
 }  // namespace vwks
