@@ -58,12 +58,23 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
         const uint8_t b = bytes[k];
         StoreField<uint16_t>(out, 2 * k, b != 0 ? character(driverBlock, b) : uint16_t{0});
     };
+    // Four bytes none of which is zero, the common case, go to the service
+    // without a test each.
+    auto call = [&](size_t k) { StoreField<uint16_t>(out, 2 * k, character(driverBlock, bytes[k])); };
     const uint8_t* const end = bytes + count;
     for (; end - bytes >= 4; bytes += 4, out += 8) {
-        one(0);
-        one(1);
-        one(2);
-        one(3);
+        const auto four = LoadField<uint32_t>(bytes, 0);
+        if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
+            call(0);
+            call(1);
+            call(2);
+            call(3);
+        } else {
+            one(0);
+            one(1);
+            one(2);
+            one(3);
+        }
     }
     for (; bytes != end; ++bytes, out += 2) one(0);
 }

@@ -216,6 +216,7 @@ TEST(Labels, ShortTextsInLongerBodies) {
         {"one character", {'"', 1, 'a', 0, 'x'}, "a"},
         {"two characters", {'^', 2, 'a', 'b', 0}, "ab"},
         {"three characters without the zero", {'\'', 3, 'a', 'b', 'c'}, "abc"},
+        {"a zero inside the text", {'\'', 5, 'a', 0, 'b', 'c', 0}, "a\\u0000bc"},
         {"length past the body", {'\'', 9, 'a', 'b'}, "ab"},
         {"break, bytes after it", {'|', 2, 'a', 'b'}, ""},
     };
@@ -284,6 +285,23 @@ TEST(Labels, TextsOfEveryLength) {
             EXPECT_EQ(t.At(row, 1).text, repeated);
         }
     }
+}
+
+// A zero byte of a label's text is the character 0 without a call of the
+// host's character service, wherever it stands among the text's bytes.
+TEST(Labels, ZeroBytesAreNotConverted) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 0});
+    std::vector<uint8_t> body = ws.CellHeader({0, 0}, 0x71);
+    const std::vector<uint8_t> rest = {'\'', 10, 'a', 'b', 'c', 'd', 'e', 0, 'f', 'g', 'h', 0, 0};
+    body.insert(body.end(), rest.begin(), rest.end());
+    ws.Raw(0x0F, body).Eof();
+    auto conversion = MakeConversion(ws.Data(), LinkedSettingsFor(ws));
+    ASSERT_EQ(conversion->Open(), 0);
+    EXPECT_EQ(conversion->Run(), 0);
+    conversion->Close();
+    EXPECT_EQ(ViewOf(conversion->Records()).tables.at(0).At(0, 0).text, "abcde\\u0000fgh\\u0000");
+    EXPECT_EQ(conversion->CharacterCodes(), (std::vector<uint16_t>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
 }
 
 // What the host receives for one cell.
