@@ -79,6 +79,7 @@ struct RowPlanEntry {
     uint8_t formatByte;    // version 1: the format byte of its cell header
     uint8_t spanCount;     // version 2: spanCount of the cell's style as the row start resolved it
     uint16_t styleId;      // version 2: the style word after the cell header
+    uint16_t styleIndex;   // version 2: the first style with styleId, styleCount for none
     int32_t labelLength;   // a label's body bytes after its cell header (and style word)
     uint32_t attributes;   // CellAttributes: version 1 from the attribute records, version 2
                            // of the cell's style as the row start resolved it

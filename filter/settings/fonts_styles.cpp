@@ -223,14 +223,13 @@ void ReadStyleEntry(WorkArea& wa, uint16_t styleIndex) {
 
 // The first style with the id wins; an id not in the table keeps the style
 // selected before.
-void SelectStyle(WorkArea& wa, uint16_t styleId) {
-    if (wa.styleTable == nullptr) return;
-    for (uint16_t i = 0; i < wa.styleCount; ++i) {
-        if (wa.styleTable[i].styleId == styleId) {
-            wa.currentStyle = wa.styleTable[i];
-            return;
-        }
-    }
+void SelectStyle(WorkArea& wa, uint16_t styleId) { SelectStyleAt(wa, FindStyle(wa, styleId)); }
+
+uint16_t FindStyle(const WorkArea& wa, uint16_t styleId) {
+    if (wa.styleTable == nullptr) return wa.styleCount;
+    uint16_t index = 0;
+    while (index < wa.styleCount && wa.styleTable[index].styleId != styleId) ++index;
+    return index;
 }
 
 }  // namespace vwks

@@ -29,5 +29,14 @@ void ReadStyleEntry(WorkArea& wa, uint16_t styleIndex);
 // Makes the first style with styleId the current style; an id not in the
 // table keeps the style selected before.
 void SelectStyle(WorkArea& wa, uint16_t styleId);
+// The index of the first style with styleId, or styleCount when no style has
+// it or there is no table.
+uint16_t FindStyle(const WorkArea& wa, uint16_t styleId);
+// Makes the entry at index the current style, as SelectStyle does for the id
+// FindStyle gave index for: an index past the table keeps the style selected
+// before.
+inline void SelectStyleAt(WorkArea& wa, uint16_t index) {
+    if (wa.styleTable != nullptr && index < wa.styleCount) wa.currentStyle = wa.styleTable[index];
+}
 
 }  // namespace vwks

@@ -19,19 +19,6 @@ constexpr uint32_t kVersion1Fonts = 8;
 // Fields of a version-1 attribute record, after its 5-byte cell header.
 constexpr int32_t kAttributeWordAt = 5;
 
-}  // namespace
-
-uint32_t StyleAttributes(const StyleEntry& style) {
-    uint32_t word = style.edgeLines;
-    word |= uint32_t{style.shading} << CELL_SHADING_SHIFT;
-    word |= uint32_t{(style.alignment >> 3) & 0x07u} << CELL_ALIGNMENT_SHIFT;
-    word |= uint32_t{(style.alignment >> 1) & 0x03u} << 19;
-    word |= uint32_t{style.fontIndex & 0x07FFu} << CELL_FONT_SHIFT;
-    return word;
-}
-
-namespace {
-
 // A version-1 attribute word w: edges from bits 0-3, shading from bits 4-5,
 // alignment from bits 6-7 and the font from bits 10-15. A font past the
 // eight of the font table is font 0.

@@ -20,7 +20,14 @@ inline constexpr int CELL_FONT_SHIFT = 21;
 
 // The CellAttributes word of a version-2 style: edges, shading, alignment
 // and the style's own font.
-uint32_t StyleAttributes(const StyleEntry& style);
+inline uint32_t StyleAttributes(const StyleEntry& style) {
+    uint32_t word = style.edgeLines;
+    word |= uint32_t{style.shading} << CELL_SHADING_SHIFT;
+    word |= uint32_t{(style.alignment >> 3) & 0x07u} << CELL_ALIGNMENT_SHIFT;
+    word |= uint32_t{(style.alignment >> 1) & 0x03u} << 19;
+    word |= uint32_t{style.fontIndex & 0x07FFu} << CELL_FONT_SHIFT;
+    return word;
+}
 
 // The current record is a REC_CELL_ATTRIBUTES whose header has been read:
 // the first record of each column in the run (columns increasing) sets that

@@ -221,6 +221,20 @@ void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
     RestoreFont(wa);
 }
 
+// The style of a cell whose style word the walk kept: the row plan found it
+// for the same word at the row start, so the search is not made again.
+void SelectKeptStyle(WorkArea& wa) {
+    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
+    if (slot < static_cast<uint32_t>(kMaxColumns)) {
+        const RowPlanEntry& entry = wa.rowPlan[slot];
+        if (entry.opcode != 0 && entry.styleId == wa.cell.styleWord) {
+            SelectStyleAt(wa, entry.styleIndex);
+            return;
+        }
+    }
+    SelectStyle(wa, wa.cell.styleWord);
+}
+
 }  // namespace
 
 // The format of the cell in progress, whose header the walk established.
@@ -238,7 +252,11 @@ uint16_t TakeCellFormat(WorkArea& wa) {
         return 0;
     }
     if (IsVersion2(wa)) {
-        SelectStyle(wa, styleKept ? wa.cell.styleWord : ReadWord(wa));
+        if (styleKept) {
+            SelectKeptStyle(wa);
+        } else {
+            SelectStyle(wa, ReadWord(wa));
+        }
         formatByte = wa.currentStyle.formatByte;
     }
     wa.cell.formatWord = MapFormatByte(wa, formatByte);

@@ -52,7 +52,8 @@ void PlanRow(WorkArea& wa) {
                 SeekIntoRecord(wa, cursor.position, cursor.opcode, cursor.length, kVersion2CellPlace);
                 entry.styleId = ReadWord(wa);
             }
-            SelectStyle(wa, entry.styleId);
+            entry.styleIndex = FindStyle(wa, entry.styleId);
+            SelectStyleAt(wa, entry.styleIndex);
             entry.attributes = StyleAttributes(wa.currentStyle);
             entry.spanCount = wa.currentStyle.spanCount;
         }
@@ -72,11 +73,6 @@ void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {
                                        static_cast<uint16_t>(uint32_t{wa.firstCol} + next))
                 : 0;
     EndAttributeLookups(wa, lookups);
-}
-
-uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {
-    if (IsVersion2(wa)) return StyleAttributes(wa.currentStyle);
-    return slot < static_cast<uint32_t>(kMaxColumns) ? wa.rowPlan[slot].attributes : 0;
 }
 
 }  // namespace vwks

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/work_area.h"
+#include "sheet/cell_attributes.h"
 
 namespace vwks {
 
@@ -23,6 +24,9 @@ void ReplanAttributesAfter(WorkArea& wa, uint32_t slot);
 
 // The CellAttributes of the position at slot as its output uses them: the
 // plan's on a version-1 sheet, the selected style's on a version-2 sheet.
-uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot);
+inline uint32_t PositionAttributes(const WorkArea& wa, uint32_t slot) {
+    if (IsVersion2(wa)) return StyleAttributes(wa.currentStyle);
+    return slot < static_cast<uint32_t>(kMaxColumns) ? wa.rowPlan[slot].attributes : 0;
+}
 
 }  // namespace vwks

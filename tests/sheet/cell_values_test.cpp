@@ -395,5 +395,33 @@ TEST(EndToEnd, Version2Worksheet) {
     EXPECT_EQ(money1.fontSizes, (std::vector<uint16_t>{600, 500}));
 }
 
+// A style id the table lacks leaves the style selected before the cell: the
+// default style that the walk selects before each cell, except in the first
+// column of a row after the first, whose cell follows the row start, which
+// leaves the style of the row's last cell selected.
+TEST(EndToEnd, Version2StyleIdsTheTableLacks) {
+    Worksheet ws(2);
+    StyleDescription money = DefaultStyle();
+    money.styleId = 5;
+    money.formatByte = 0x22;  // currency, two decimals
+    constexpr uint16_t kLacking = 0x77;
+    ws.Bof().ActiveRange({0, 0, 0}, {1, 2, 0}).Style(DefaultStyle()).Style(money).PageBegin(0);
+    ws.Number({0, 0, 0}, 1, kLacking).Number({0, 1, 0}, 2, kLacking).Number({0, 2, 0}, 3, 5);
+    ws.Number({1, 0, 0}, 4, 5).Number({1, 1, 0}, 5, 5).Number({1, 2, 0}, 6, kLacking);
+    ws.PageEnd().Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    ExpectCells(view.tables[0], {
+        {0, 0, 0x03, 1, ALIGN_RIGHT, 0x8100, true, 1, "1"},
+        {0, 1, 0x03, 1, ALIGN_RIGHT, 0xA452, true, 4, "$4.00"},
+        {1, 0, 0x03, 1, ALIGN_RIGHT, 0xA452, true, 2, "$2.00"},
+        {1, 1, 0x03, 1, ALIGN_RIGHT, 0xA452, true, 5, "$5.00"},
+        {2, 0, 0x03, 1, ALIGN_RIGHT, 0xA452, true, 3, "$3.00"},
+        {2, 1, 0x03, 1, ALIGN_RIGHT, 0x8100, true, 6, "6"},
+    });
+}
+
 }  // namespace
 }  // namespace vwks::test
