@@ -24,23 +24,36 @@ constexpr int32_t kStyleWord = 2;
 void PlanRow(WorkArea& wa) {
     const uint16_t row = wa.out.row;
     const uint32_t columns = TableColumns(wa);
-    const bool version2 = IsVersion2(wa);
-    AttributeLookups lookups;
     std::memset(wa.rowPlan, 0, columns * sizeof wa.rowPlan[0]);
+    if (!IsVersion2(wa)) {
+        AttributeLookups lookups;
+        // Most positions have neither a cell nor an attribute record: their
+        // entries stay as cleared.
+        for (uint32_t slot = 0; slot < columns; ++slot) {
+            const ColumnCursor& cursor = wa.cellCursors[slot];
+            if (cursor.position != 0 && cursor.row == row) {
+                RowPlanEntry& entry = wa.rowPlan[slot];
+                entry.opcode = cursor.opcode;
+                entry.formatByte = cursor.format;
+                entry.labelLength = int32_t{cursor.length} - kVersion1CellHeader;
+            }
+            if (AttributesMayStandAt(wa.attrCursors[slot], row))
+                wa.rowPlan[slot].attributes = LookupCellAttributes(
+                    wa, lookups, row, static_cast<uint16_t>(uint32_t{wa.firstCol} + slot));
+        }
+        EndAttributeLookups(wa, lookups);
+        NoteFailure(wa);
+        return;
+    }
     for (uint32_t slot = 0; slot < columns; ++slot) {
         RowPlanEntry& entry = wa.rowPlan[slot];
-        const uint32_t column = uint32_t{wa.firstCol} + slot;
         const ColumnCursor& cursor = wa.cellCursors[slot];
         if (cursor.position != 0 && cursor.row == row) {
             entry.opcode = cursor.opcode;
             entry.formatByte = cursor.format;
-            entry.labelLength =
-                int32_t{cursor.length} - (version2 ? kVersion2CellPlace + kStyleWord : kVersion1CellHeader);
+            entry.labelLength = int32_t{cursor.length} - (kVersion2CellPlace + kStyleWord);
         }
-        if (!version2) {
-            if (AttributesMayStandAt(wa.attrCursors[slot], row))
-                entry.attributes = LookupCellAttributes(wa, lookups, row, static_cast<uint16_t>(column));
-        } else if (entry.opcode != 0) {
+        if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor
             // has read it unless the cursor was set without it; a style id
             // the table lacks keeps the style selected before, as it does
@@ -58,7 +71,6 @@ void PlanRow(WorkArea& wa) {
             entry.spanCount = wa.currentStyle.spanCount;
         }
     }
-    EndAttributeLookups(wa, lookups);
     NoteFailure(wa);
 }
 
