@@ -19,9 +19,13 @@ void EmitRecord(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16_t length, ui
 }
 
 void EmitText(WorkArea& wa, const char* text) {
+    EmitText(wa, text, std::strlen(text));
+}
+
+void EmitText(WorkArea& wa, const char* text, size_t length) {
     uint8_t* data = OutputData();
     const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    size_t left = std::strlen(text);
+    size_t left = length;
     // Every run but the last is full; an empty text is one empty run.
     for (;;) {
         const uint16_t n = left < kUnitsPerRun ? static_cast<uint16_t>(left) : kUnitsPerRun;

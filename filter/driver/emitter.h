@@ -1,6 +1,7 @@
 // The output record emitter: the only caller of the host's write service.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "driver/host_interface.h"
@@ -32,5 +33,9 @@ inline void EmitRecordInline(WorkArea& wa, uint8_t kind, uint8_t subkind, uint16
 // Widens a zero-terminated byte string to OUT_TEXT records; a text longer
 // than the data buffer holds goes out as several runs.
 void EmitText(WorkArea& wa, const char* text);
+
+// EmitText of a text whose length the caller knows: its first length bytes,
+// none of them 0.
+void EmitText(WorkArea& wa, const char* text, size_t length);
 
 }  // namespace vwks

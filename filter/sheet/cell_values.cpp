@@ -302,8 +302,10 @@ void ShowValue(WorkArea& wa, double& value) {
         WriteBar(wa, value, width);
     } else {
         const uint32_t numberFlags = wa.cell.formatWord + kDisplayReserve + (uint32_t{width} << 24);
-        FormatNumber(wa.scratch.shownText, kShownTextSize, value, kDisplaySeparators, numberFlags);
-        EmitText(wa, wa.scratch.shownText);
+        // The number text holds digits, signs and the two separators, never a 0
+        // byte: its end is its length.
+        const char* end = FormatNumber(wa.scratch.shownText, kShownTextSize, value, kDisplaySeparators, numberFlags);
+        EmitText(wa, wa.scratch.shownText, static_cast<size_t>(end - wa.scratch.shownText));
     }
     RestoreFont(wa);
 }
