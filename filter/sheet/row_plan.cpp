@@ -21,8 +21,9 @@ constexpr int32_t kStyleWord = 2;
 
 }  // namespace
 
-void PlanRow(WorkArea& wa) {
+bool PlanRow(WorkArea& wa) {
     const uint16_t row = wa.out.row;
+    bool labels = false;
     const uint32_t columns = TableColumns(wa);
     std::memset(wa.rowPlan, 0, columns * sizeof wa.rowPlan[0]);
     if (!IsVersion2(wa)) {
@@ -36,6 +37,7 @@ void PlanRow(WorkArea& wa) {
                 entry.opcode = cursor.opcode;
                 entry.formatByte = cursor.format;
                 entry.labelLength = int32_t{cursor.length} - kVersion1CellHeader;
+                labels |= cursor.opcode == REC_LABEL;
             }
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
                 wa.rowPlan[slot].attributes = LookupCellAttributes(
@@ -43,7 +45,7 @@ void PlanRow(WorkArea& wa) {
         }
         EndAttributeLookups(wa, lookups);
         NoteFailure(wa);
-        return;
+        return labels;
     }
     for (uint32_t slot = 0; slot < columns; ++slot) {
         RowPlanEntry& entry = wa.rowPlan[slot];
@@ -52,6 +54,7 @@ void PlanRow(WorkArea& wa) {
             entry.opcode = cursor.opcode;
             entry.formatByte = cursor.format;
             entry.labelLength = int32_t{cursor.length} - (kVersion2CellPlace + kStyleWord);
+            labels |= cursor.opcode == REC_LABEL;
         }
         if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor
@@ -72,6 +75,7 @@ void PlanRow(WorkArea& wa) {
         }
     }
     NoteFailure(wa);
+    return labels;
 }
 
 void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {

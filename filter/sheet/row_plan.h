@@ -14,8 +14,9 @@ namespace vwks {
 // each position's CellAttributes (version 1: from the attribute records;
 // version 2: a cell's style, selected in column order as the cells' own
 // conversion selects it, so that currentStyle is left at the last cell's).
-// Reads the file; moves no cell cursor.
-void PlanRow(WorkArea& wa);
+// Reads the file; moves no cell cursor. Returns whether a position of the
+// row holds a label.
+bool PlanRow(WorkArea& wa);
 
 // Version 1: the attribute records of the columns after slot are looked up
 // again for the planned row, after an attribute run met behind a cell has

@@ -381,13 +381,11 @@ void BeginTable(WorkArea& wa) {
 
 // Writes the record that starts the row at out.row, with the spans of its
 // cells from the row plan.
-void BeginRow(WorkArea& wa) {
+void BeginRow(WorkArea& wa, bool labels) {
     wa.out.column = wa.firstCol;
     const uint32_t columns = TableColumns(wa);
     // Only a label spills or is centred: in a row without one every
     // position covers itself.
-    bool labels = false;
-    for (uint32_t i = 0; i < columns; ++i) labels |= wa.rowPlan[i].opcode == REC_LABEL;
     if (labels) {
         uint8_t widths[kMaxColumns] = {};
         for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);

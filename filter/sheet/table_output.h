@@ -13,8 +13,9 @@ namespace vwks {
 // output position goes to the extent's first row and column.
 void BeginTable(WorkArea& wa);
 // Writes the record that starts the row at out.row, with its height, after
-// setting the spans of its cells from the row plan (row_plan.h).
-void BeginRow(WorkArea& wa);
+// setting the spans of its cells from the row plan (row_plan.h); labels
+// tells whether the plan holds a label, as PlanRow gives it.
+void BeginRow(WorkArea& wa, bool labels);
 // Writes the cell record at the output position, with its edges, shading,
 // format word, value and value block, then its hidden-text and colour
 // records, and moves the output position past the columns it covers. A

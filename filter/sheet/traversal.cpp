@@ -59,8 +59,7 @@ void FillRowTo(WorkArea& wa, uint32_t column) {
 void StartRow(WorkArea& wa, uint32_t row) {
     wa.out.row = static_cast<uint16_t>(row);
     wa.out.column = wa.firstCol;
-    PlanRow(wa);
-    BeginRow(wa);
+    BeginRow(wa, PlanRow(wa));
 }
 
 // Version 2: the style word after the place of the cell header just read is
