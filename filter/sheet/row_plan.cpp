@@ -21,9 +21,9 @@ constexpr int32_t kStyleWord = 2;
 
 }  // namespace
 
-bool PlanRow(WorkArea& wa) {
+RowCells PlanRow(WorkArea& wa) {
     const uint16_t row = wa.out.row;
-    bool labels = false;
+    RowCells cells;
     const uint32_t columns = TableColumns(wa);
     std::memset(wa.rowPlan, 0, columns * sizeof wa.rowPlan[0]);
     if (!IsVersion2(wa)) {
@@ -37,7 +37,8 @@ bool PlanRow(WorkArea& wa) {
                 entry.opcode = cursor.opcode;
                 entry.formatByte = cursor.format;
                 entry.labelLength = int32_t{cursor.length} - kVersion1CellHeader;
-                labels |= cursor.opcode == REC_LABEL;
+                cells.slots |= uint64_t{1} << slot;
+                cells.labels |= cursor.opcode == REC_LABEL;
             }
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
                 wa.rowPlan[slot].attributes = LookupCellAttributes(
@@ -45,7 +46,7 @@ bool PlanRow(WorkArea& wa) {
         }
         EndAttributeLookups(wa, lookups);
         NoteFailure(wa);
-        return labels;
+        return cells;
     }
     for (uint32_t slot = 0; slot < columns; ++slot) {
         RowPlanEntry& entry = wa.rowPlan[slot];
@@ -54,7 +55,8 @@ bool PlanRow(WorkArea& wa) {
             entry.opcode = cursor.opcode;
             entry.formatByte = cursor.format;
             entry.labelLength = int32_t{cursor.length} - (kVersion2CellPlace + kStyleWord);
-            labels |= cursor.opcode == REC_LABEL;
+            cells.slots |= uint64_t{1} << slot;
+            cells.labels |= cursor.opcode == REC_LABEL;
         }
         if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor
@@ -75,7 +77,7 @@ bool PlanRow(WorkArea& wa) {
         }
     }
     NoteFailure(wa);
-    return labels;
+    return cells;
 }
 
 void ReplanAttributesAfter(WorkArea& wa, uint32_t slot) {

@@ -10,13 +10,19 @@
 
 namespace vwks {
 
+// The positions of a planned row that hold a cell record: bit i for the
+// column at slot i, as the column cursors stood when the row was planned.
+struct RowCells {
+    uint64_t slots = 0;
+    bool labels = false;  // one of them holds a label
+};
+
 // Fills rowPlan for the row at out.row: the cell record at each position, and
 // each position's CellAttributes (version 1: from the attribute records;
 // version 2: a cell's style, selected in column order as the cells' own
 // conversion selects it, so that currentStyle is left at the last cell's).
-// Reads the file; moves no cell cursor. Returns whether a position of the
-// row holds a label.
-bool PlanRow(WorkArea& wa);
+// Reads the file; moves no cell cursor.
+RowCells PlanRow(WorkArea& wa);
 
 // Version 1: the attribute records of the columns after slot are looked up
 // again for the planned row, after an attribute run met behind a cell has

@@ -3,6 +3,7 @@
 // record, and the walk visits the extent's positions row by row, converting a
 // cell where its column's cursor stands on the current row and writing empty
 // cells everywhere else.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -55,11 +56,14 @@ void FillRowTo(WorkArea& wa, uint32_t column) {
     if (wa.out.column < end) EmitEmptyCells(wa, end);
 }
 
-// Starts the row: its plan is read, then its row record written.
-void StartRow(WorkArea& wa, uint32_t row) {
+// Starts the row: its plan is read, then its row record written. Gives the
+// positions of the row that hold a cell.
+RowCells StartRow(WorkArea& wa, uint32_t row) {
     wa.out.row = static_cast<uint16_t>(row);
     wa.out.column = wa.firstCol;
-    BeginRow(wa, PlanRow(wa));
+    const RowCells cells = PlanRow(wa);
+    BeginRow(wa, cells.labels);
+    return cells;
 }
 
 // Version 2: the style word after the place of the cell header just read is
@@ -173,16 +177,17 @@ void FindPageEnd(WorkArea& wa) {
     TellPosition(wa, wa.reader.recPosition);
 }
 
-// The first column from column on whose cursor stands on a cell record of
-// row, or one past lastCol when there is none. Columns past the column
-// tables have no cursor.
-uint32_t NextCellColumn(const WorkArea& wa, uint16_t row, uint32_t column) {
-    const uint32_t columns = TableColumns(wa);
-    for (uint32_t slot = column - wa.firstCol; slot < columns; ++slot) {
-        const ColumnCursor& cursor = wa.cellCursors[slot];
-        if (cursor.position != 0 && cursor.row == row) return wa.firstCol + slot;
-    }
-    return uint32_t{wa.lastCol} + 1;
+// The first column from column on (column >= firstCol) that the row's plan
+// found a cell at, or one past lastCol when there is none. The plan stands
+// for the whole row: within a row only the cursor of the column just
+// converted moves, and the search goes on past that column. Columns past
+// the column tables have no cursor, so no bit.
+uint32_t NextCellColumn(const WorkArea& wa, const RowCells& cells, uint32_t column) {
+    const uint32_t from = column - wa.firstCol;
+    if (from >= static_cast<uint32_t>(kMaxColumns)) return uint32_t{wa.lastCol} + 1;
+    const uint64_t ahead = cells.slots >> from;
+    if (ahead == 0) return uint32_t{wa.lastCol} + 1;
+    return column + static_cast<uint32_t>(std::countr_zero(ahead));
 }
 
 }  // namespace
@@ -198,11 +203,11 @@ void ConvertPageCells(WorkArea& wa) {
         wa.walkRow = static_cast<uint16_t>(row);
         const bool firstRow = row == wa.firstRow;
         if (!firstRow) FillRowTo(wa, uint32_t{wa.lastCol} + 1);
-        StartRow(wa, row);
+        const RowCells cells = StartRow(wa, row);
         // From one cell of the row to the next, the empty positions between
         // them go out as one run.
-        for (uint32_t column = NextCellColumn(wa, wa.walkRow, wa.firstCol); column <= wa.lastCol;
-             column = NextCellColumn(wa, wa.walkRow, column + 1)) {
+        for (uint32_t column = NextCellColumn(wa, cells, wa.firstCol); column <= wa.lastCol;
+             column = NextCellColumn(wa, cells, column + 1)) {
             wa.walkCol = static_cast<uint16_t>(column);
             if (firstRow || column != wa.firstCol) FillRowTo(wa, column);
             ConvertCellAt(wa, ColumnSlot(wa, column));
