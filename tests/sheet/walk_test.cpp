@@ -153,6 +153,31 @@ TEST(Walk, RowsUpToTheLastRowWord) {
     EXPECT_EQ(view.tables[0].At(5, 0).text, "5");
 }
 
+TEST(Walk, CellsAtTheEdgesOfTheColumnTablesAndTwoInOnePlace) {
+    // An extent of 70 columns, of which a table holds the first 64: cells in
+    // the first and the last of those and one past them, and column B
+    // holding two cells of row 0, then one of row 1 the walk never reaches.
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {69, 1});
+    ws.Integer({0, 0}, 1, kGeneral).Integer({0, 1}, 2, kGeneral);
+    ws.Integer({1, 0}, 3, kGeneral).Integer({1, 0}, 4, kGeneral).Integer({1, 1}, 5, kGeneral);
+    ws.Integer({63, 0}, 6, kGeneral).Integer({63, 1}, 7, kGeneral);
+    ws.Integer({64, 1}, 8, kGeneral).Eof();
+    RunResult r = Convert(ws);
+    EXPECT_EQ(r.runStatus, 0);
+    StreamView view = ViewOf(r.records);
+    ASSERT_EQ(view.tables.size(), 1u);
+    const TableView& table = view.tables[0];
+    ExpectWhole(table, 2, 64);
+    const struct {
+        size_t row, column;
+        const char* text;
+    } cases[] = {{0, 0, "1"}, {1, 0, "2"},  {0, 1, "3"}, {1, 1, ""},
+                 {0, 63, "6"}, {1, 63, "7"}, {0, 62, ""}, {1, 62, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(table.At(c.row, c.column).text, c.text) << c.row << "," << c.column;
+}
+
 TEST(Walk, ColumnsWithoutCellsKeepNoCursorFromAnotherPage) {
     // Page 0: column A holds rows 5 then 3, so its cursor stops on row 3
     // unmatched. Page 1 has nothing in column A.
