@@ -76,11 +76,13 @@ std::string Convert(const std::vector<uint8_t>& file, const std::string& filter,
     std::string statuses = text;
     if (opened == 0) {
         const size_t entries = c.NamedRanges().size();
-        if (s.lastRange && entries != 0) c.MarkRange(entries - 1);
+        // A mark the host refuses converts the active range: say so.
+        if (s.lastRange && entries != 0 && !c.MarkRange(entries - 1)) statuses += " unmarked";
         std::snprintf(text, sizeof text, " %04x", c.Run());
         statuses += text;
     }
-    c.Close();
+    std::snprintf(text, sizeof text, " close %04x", c.Close());
+    statuses += text;
     std::snprintf(text, sizeof text, " %u %016llx", outcome.records,
                   static_cast<unsigned long long>(outcome.hash));
     return statuses + text;
@@ -97,8 +99,9 @@ int main(int argc, char** argv) {
     while (std::getline(std::cin, path)) {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            std::printf("%s: unreadable\n", path.c_str());
-            continue;
+            // A file not converted is not compared: the comparison fails.
+            std::fprintf(stderr, "%s: unreadable\n", path.c_str());
+            return 2;
         }
         const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
         for (const Setting& s : kSettings)

@@ -24,8 +24,10 @@ bool Matches(const KeptFormula& entry, const uint8_t* data, uint16_t dataLength,
           cx.originRow <= entry.rowHigh && entry.colLow <= cx.originCol &&
           cx.originCol <= entry.colHigh))
         return false;
-    if (entry.absoluteCount == 0 || entry.absoluteCount > kKeptAbsoluteWords)
-        return std::memcmp(entry.data, data, dataLength) == 0;
+    // A count past the table is no entry this file made: it matches nothing,
+    // so the words written back below stay within it.
+    if (entry.absoluteCount > kKeptAbsoluteWords) return false;
+    if (entry.absoluteCount == 0) return std::memcmp(entry.data, data, dataLength) == 0;
     // The data with the entry's absolute words in place of its own.
     uint8_t probe[kKeptFormulaData];
     std::memcpy(probe, data, dataLength);
