@@ -183,10 +183,9 @@ inline void ClearCellOutput(CellInProgress& cell) {
 // with the same key: the same attributes at the same kind of place.
 struct CellLook {
     uint32_t key;        // what they were made from (table_output.cpp); 0 = nothing yet
-    uint16_t edges[4];   // line codes of the left, right, top and bottom edges
     uint8_t flags;       // the record's edge and shading flags
     uint8_t lineStyles;  // the bits of lineStylesSent its edges need
-    uint8_t shading[4];  // the shading colour and its share, when the flags have shading
+    uint8_t fields[32];  // the record's bytes from its shading to its bottom edge's code
 };
 
 // The output position: the row, column and page of the next cell record.

@@ -2,6 +2,7 @@
 // record that starts each row, and the attribute record of every cell.
 #include <vwks/wcvt_filter.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,10 @@ constexpr size_t kCellLeftEdgeAt = 1056;
 constexpr size_t kCellRightEdgeAt = 1063;
 constexpr size_t kCellTopEdgeAt = 1070;
 constexpr size_t kCellBottomEdgeAt = 1077;
+// A look's fields run from the shading to the bottom edge's code.
+constexpr size_t kLookFieldsAt = kCellShadingAt;
+constexpr size_t kLookFieldsSize = sizeof(CellLook::fields);
+static_assert(kCellBottomEdgeAt + 2 <= kLookFieldsAt + kLookFieldsSize);
 // The value block runs from offset 9 up to the flags byte.
 constexpr uint16_t kValueBlockRoom = static_cast<uint16_t>(kCellFlagsAt - kCellValueBlockAt);
 
@@ -230,20 +235,23 @@ void MakeCellLook(WorkArea& wa, CellLook& look, uint32_t key) {
 
     look.key = key;
     look.lineStyles = static_cast<uint8_t>(wanted);
-    look.edges[0] = leftStyle;
-    look.edges[1] = rightStyle;
-    look.edges[2] = topStyle;
-    look.edges[3] = bottomStyle;
     look.flags = static_cast<uint8_t>(
         kCellFlagAlways | OwnEdgeFlag(top, kCellFlagTop) | OwnEdgeFlag(left, kCellFlagLeft) |
         OwnEdgeFlag(bottom, kCellFlagBottom) | OwnEdgeFlag(right, kCellFlagRight));
-    std::memset(look.shading, 0, sizeof look.shading);
+    // The fields as they stand in the record, zero bytes between them.
+    std::memset(look.fields, 0, sizeof look.fields);
+    StoreField<uint16_t>(look.fields, kCellLeftEdgeAt - kLookFieldsAt, leftStyle);
+    StoreField<uint16_t>(look.fields, kCellRightEdgeAt - kLookFieldsAt, rightStyle);
+    StoreField<uint16_t>(look.fields, kCellTopEdgeAt - kLookFieldsAt, topStyle);
+    StoreField<uint16_t>(look.fields, kCellBottomEdgeAt - kLookFieldsAt, bottomStyle);
     const uint32_t shading = (key & CELL_SHADING) >> CELL_SHADING_SHIFT;
     const uint32_t shadingColour = shading >> 2;
     if (shading > 2 && shadingColour < kPaletteSize) {
         look.flags |= kCellFlagShading;
-        std::memcpy(look.shading, PaletteColour(shadingColour), 3);
-        look.shading[3] = kShadingShare;
+        const uint8_t* colour = PaletteColour(shadingColour);
+        const uint8_t share[4] = {colour[0], colour[1], colour[2], kShadingShare};
+        std::memcpy(look.fields + (kCellShadingAt - kLookFieldsAt), share, sizeof share);
+        std::memcpy(look.fields + (kCellShadingAgainAt - kLookFieldsAt), share, sizeof share);
     }
 }
 
@@ -300,14 +308,7 @@ inline const CellLook& LookFor(WorkArea& wa, uint32_t key) {
 
 // Stores the edges and shading of look in the cell record; gives its flags.
 inline uint8_t StoreLook(uint8_t* data, const CellLook& look) {
-    StoreField<uint16_t>(data, kCellLeftEdgeAt, look.edges[0]);
-    StoreField<uint16_t>(data, kCellRightEdgeAt, look.edges[1]);
-    StoreField<uint16_t>(data, kCellTopEdgeAt, look.edges[2]);
-    StoreField<uint16_t>(data, kCellBottomEdgeAt, look.edges[3]);
-    if ((look.flags & kCellFlagShading) != 0) {
-        std::memcpy(data + kCellShadingAt, look.shading, sizeof look.shading);
-        std::memcpy(data + kCellShadingAgainAt, look.shading, sizeof look.shading);
-    }
+    std::memcpy(data + kLookFieldsAt, look.fields, sizeof look.fields);
     return look.flags;
 }
 
@@ -450,7 +451,7 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
     data[kCellFlagsAt] = flags;
 
     wa.out.column = static_cast<uint16_t>(wa.out.column + span);
-    EmitRecord(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+    EmitRecordInline(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
 
     if ((wa.cell.cellFlags & CF_HIDDEN) != 0) {
         wa.hiddenTextState = 0;
@@ -465,54 +466,71 @@ void EmitCell(WorkArea& wa, uint8_t alignment) {
 
 namespace {
 
+// The fields from the flags byte to the bottom edge's code, as every empty
+// cell of a run with one look writes them: the flags, a zero block length and
+// value, the format word, then the look's fields.
+constexpr size_t kRunFieldsAt = kCellFlagsAt - 1;
+constexpr size_t kRunFieldsSize = 48;
+static_assert(kLookFieldsAt + kLookFieldsSize <= kRunFieldsAt + kRunFieldsSize);
+static_assert(kRunFieldsAt + kRunFieldsSize <= LEN_TABLE_CELL);
+
 // The empty cells from the output position up to column end, on a sheet of
 // the version given; nothing gathered for a cell stands.
 template <bool kVersion2>
 void EmitEmptyRun(WorkArea& wa, uint32_t end) {
-    // Nothing below changes what the run's records are made from but the
-    // column and the kept looks, so those are taken once.
-    const uint32_t rowBits = RowLookBits(wa);
-    // The selected style stays as it is over the run.
-    const uint32_t styleAttributes = kVersion2 ? StyleAttributes(wa.currentStyle) : 0;
-    const uint64_t head = CellHead(wa.sheetProtected != 0, 0, 0, ALIGN_LEFT);
-    const uint16_t formatWord = wa.cell.formatWord;
     const uint32_t firstCol = wa.firstCol;
-    const uint32_t lastCol = wa.lastCol;
-    // Neighbours mostly share their look: its slot is found again only when
-    // the key changes. A look once made stays valid, as line styles once
-    // defined stay defined, and only a new key makes a look here.
-    uint32_t lastKey = 0;
-    const CellLook* look = nullptr;
     uint32_t column = wa.out.column;
-    while (column < end) {
-        const uint32_t slot = ColumnSlot(wa, column);
-        if (slot >= static_cast<uint32_t>(kMaxColumns) || wa.columnSpans[slot] == 0) {
-            column = static_cast<uint16_t>(column + 1);
-            continue;
-        }
-        const uint8_t span = wa.columnSpans[slot];
-        const uint32_t attributes = kVersion2 ? styleAttributes : wa.rowPlan[slot].attributes;
-        const uint32_t key = rowBits | (attributes & kLookAttributes) |
-                             (column == firstCol ? kLookFirstColumn : 0) |
-                             (column == lastCol ? kLookLastColumn : 0);
-        if (key != lastKey) {
-            look = &LookFor(wa, key);
-            lastKey = key;
-        }
+    // A column before the extent's first or past the column tables holds no
+    // cell of its own, as in EmitCell.
+    if (column < firstCol) column = end < firstCol ? end : firstCol;
+    const uint32_t stop = std::min(end, firstCol + static_cast<uint32_t>(kMaxColumns));
+    if (column < stop) {
+        // Nothing below changes what the run's records are made from but the
+        // position and the kept looks, so those are taken once.
+        const uint32_t rowBits = RowLookBits(wa);
+        // The selected style stays as it is over the run.
+        const uint32_t styleAttributes = kVersion2 ? StyleAttributes(wa.currentStyle) : 0;
+        const uint64_t head = CellHead(wa.sheetProtected != 0, 0, 0, ALIGN_LEFT);
+        const uint16_t formatWord = wa.cell.formatWord;
+        const uint32_t lastSlot = uint32_t{wa.lastCol} - firstCol;
+        const uint32_t stopSlot = stop - firstCol;
+        // Neighbours mostly share their look: its fields are taken again only
+        // when the key changes. A look once made stays valid, as line styles
+        // once defined stay defined, and only a new key makes a look here.
+        uint8_t fields[kRunFieldsSize];
+        uint32_t lastKey = 0;
+        uint32_t slot = column - firstCol;
+        while (slot < stopSlot) {
+            const uint8_t span = wa.columnSpans[slot];
+            if (span == 0) {
+                ++slot;
+                continue;
+            }
+            const uint32_t attributes = kVersion2 ? styleAttributes : wa.rowPlan[slot].attributes;
+            const uint32_t key = rowBits | (attributes & kLookAttributes) |
+                                 (slot == 0 ? kLookFirstColumn : 0) |
+                                 (slot == lastSlot ? kLookLastColumn : 0);
+            if (key != lastKey) {
+                const CellLook& look = LookFor(wa, key);
+                std::memset(fields, 0, sizeof fields);
+                fields[kCellFlagsAt - kRunFieldsAt] = look.flags;
+                StoreField<uint16_t>(fields, kCellFormatAt - kRunFieldsAt, formatWord);
+                std::memcpy(fields + (kLookFieldsAt - kRunFieldsAt), look.fields, sizeof look.fields);
+                lastKey = key;
+            }
 
-        uint8_t* data = OutputData();
-        const uint8_t flags = StoreLook(data, *look);
-        StoreField<uint64_t>(data, 0, head | uint64_t{slot} << (8 * kCellColumnAt) |
-                                          uint64_t{span} << (8 * kCellSpanAt));
-        StoreField<uint16_t>(data, kCellBlockLengthAt, 0);
-        StoreField<uint16_t>(data, kCellFormatAt, formatWord);
-        data[kCellFlagsAt] = flags;
-
-        column = static_cast<uint16_t>(column + span);
-        wa.out.column = static_cast<uint16_t>(column);
-        EmitRecordInline(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
-        if constexpr (kVersion2) SendFontColour(wa, attributes);
+            uint8_t* data = OutputData();
+            StoreField<uint64_t>(data, 0, head | uint64_t{slot} << (8 * kCellColumnAt) |
+                                              uint64_t{span} << (8 * kCellSpanAt));
+            std::memcpy(data + kRunFieldsAt, fields, sizeof fields);
+            slot += span;
+            EmitRecordInline(wa, OUT_TABLE_ITEM, SUB_TABLE_CELL, LEN_TABLE_CELL, 0);
+            if constexpr (kVersion2) SendFontColour(wa, attributes);
+        }
+        column = firstCol + slot;
     }
+    // The rest of the run lies past the column tables.
+    if (column < end) column = end;
     wa.out.column = static_cast<uint16_t>(column);
 }
 
