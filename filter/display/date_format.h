@@ -14,4 +14,8 @@ inline constexpr unsigned kDateTemplateCount = 9;
 // Writes the text of value under the template as one OUT_TEXT record.
 void FormatDateTime(WorkArea& wa, const double& value, const char* dateTemplate);
 
+// The same for DateTemplates[templateIndex] (below kDateTemplateCount),
+// whose steps were worked out once, when the filter was built.
+void FormatDateTimeAt(WorkArea& wa, const double& value, unsigned templateIndex);
+
 }  // namespace vwks

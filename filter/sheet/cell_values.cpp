@@ -293,8 +293,7 @@ void ShowValue(WorkArea& wa, double& value) {
     SelectCellFont(wa, attributes);
 
     if (displayClass == kClassDateTime) {
-        const unsigned index = word >> 12;
-        if (index < kDateTemplateCount) FormatDateTime(wa, value, DateTemplates[index]);
+        FormatDateTimeAt(wa, value, word >> 12);
     } else if (displayClass == kClassText && (flags & CF_TEXT_RESULT) != 0) {
         wa.formulaText[kFormulaTextSize - 1] = 0;
         EmitText(wa, wa.formulaText);

@@ -21,10 +21,19 @@ protected:
     DateText()
         : filter_(test::Worksheet(1).Bof().ActiveRange({0, 0}, {3, 3}).Eof()) {}
 
-    // The texts of the records that one FormatDateTime call writes.
+    // The texts of the records that one FormatDateTime call writes, for a
+    // template string or, by index, for the table's own.
     std::vector<std::string> Texts(double value, const char* dateTemplate) {
         const size_t before = filter_.Host().Records().size();
         FormatDateTime(filter_.Wa(), value, dateTemplate);
+        return TextsSince(before);
+    }
+    std::vector<std::string> Texts(double value, unsigned templateIndex) {
+        const size_t before = filter_.Host().Records().size();
+        FormatDateTimeAt(filter_.Wa(), value, templateIndex);
+        return TextsSince(before);
+    }
+    std::vector<std::string> TextsSince(size_t before) {
         std::vector<std::string> texts;
         const host::RecordStream& records = filter_.Host().Records();
         for (size_t i = before; i < records.size(); ++i) {
@@ -35,13 +44,11 @@ protected:
         return texts;
     }
     // The one text written, or "(none)".
-    std::string Text(double value, const char* dateTemplate) {
+    template <typename Template>
+    std::string Text(double value, Template dateTemplate) {
         const std::vector<std::string> texts = Texts(value, dateTemplate);
         EXPECT_LE(texts.size(), 1u);
         return texts.empty() ? "(none)" : texts.front();
-    }
-    std::string Text(double value, unsigned templateIndex) {
-        return Text(value, DateTemplates[templateIndex]);
     }
 
     test::OpenedFilter filter_;
@@ -74,6 +81,31 @@ TEST_F(DateText, ShowsTheWorksheetExamples) {
         EXPECT_EQ(Text(row.value, row.templateIndex), row.text)
             << row.value << " template " << row.templateIndex;
     }
+}
+
+// The table's templates, whose steps are worked out when the filter is
+// built, write what the same template given as a string writes: over the
+// calendar's range and its edges, times of day, and values with no date or
+// no clock.
+TEST_F(DateText, TableTemplatesWriteWhatTheirStringsWrite) {
+    std::vector<double> values = {0,       0.5,      0.999999, 1,        59,       60,
+                                  36525,   44999.75, -0.25,    -5,       35651583, 35651583.999999,
+                                  35651584, 4e7,     1e300,    -1e300,   std::nan(""),
+                                  std::numeric_limits<double>::infinity()};
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 400; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        values.push_back(static_cast<double>(state >> 11) / 9007199254740992.0 * 80000.0 - 1000.0);
+    }
+    for (const double value : values) {
+        for (unsigned index = 0; index < kDateTemplateCount; ++index) {
+            // A month name cut to three characters and each padded field
+            // show through the host's own services on both paths.
+            const std::string expected = Text(value, std::string(DateTemplates[index]).c_str());
+            EXPECT_EQ(Text(value, index), expected) << value << " template " << index;
+        }
+    }
+    EXPECT_EQ(Text(36525, kDateTemplateCount), "(none)");
 }
 
 TEST_F(DateText, ShowsWholeMonthNamesAndPaddedNumbersOnRequest) {
