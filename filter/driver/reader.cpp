@@ -392,4 +392,93 @@ void SkipRecordRest(WorkArea& wa) {
     SkipBytes(wa, wa.reader.recRemaining);
 }
 
+RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& bodyEnd,
+                         uint16_t& keptBefore, bool& attributesPassed) {
+    ReaderState& r = wa.reader;
+    if (last < 0) return RunPass::Declined;
+    const ReadDwordFn read = HostService<ReadDwordFn>(HS_READ_DWORD);
+    const SkipFn skip = HostService<SkipFn>(HS_SKIP);
+    const uint64_t handle = gBindings.fileHandle;
+    // The current record while the loop runs: its header stands at base,
+    // read whole; r's fields are brought up to date before every return and
+    // before any other reader operation.
+    uint32_t base = r.positionBase;
+    uint16_t type = r.recType;
+    int32_t remaining = r.recRemaining;
+    while (r.status == 0 && r.recordReadFailed == 0 && r.positionKnown != 0 && r.positionLost == 0 &&
+           r.recOffset == 4 && IsCellOpcode(type) && remaining > 4 && remaining <= kLargestSkip + 4) {
+        uint32_t value = 0;
+        const uint16_t result = read(handle, &value);
+        if (result != 0) [[unlikely]] {
+            bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
+            keptBefore = r.readFailure;
+            r.positionBase = base;
+            r.recType = type;
+            r.recOffset = 8;
+            r.recRemaining = remaining - 4;
+            StoreReadStatus(wa, result);
+            return RunPass::Failed;
+        }
+        if (static_cast<int32_t>(static_cast<uint8_t>(value >> 8)) > last) {
+            first = value;
+            bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
+            keptBefore = r.readFailure;
+            r.positionBase = base;
+            r.recType = type;
+            r.recOffset = 8;
+            r.recRemaining = remaining - 4;
+            return RunPass::Column;
+        }
+        r.cellCol = static_cast<uint8_t>(value >> 8);
+        r.cellPage = static_cast<uint8_t>(value >> 16);
+        const int32_t rest = remaining - 4;
+        const uint16_t skipped = skip(handle, static_cast<int16_t>(rest));
+        if (skipped != 0) [[unlikely]] {
+            r.positionBase = base;
+            r.recType = type;
+            r.recOffset = 8 + rest;
+            r.recRemaining = 0;
+            LosePosition(wa, skipped);
+            ReadRecordHeader(wa);
+            return RunPass::Declined;
+        }
+        const uint16_t previous = type;
+        base += 4 + static_cast<uint32_t>(remaining);
+        uint32_t header = 0;
+        const uint16_t headerRead = read(handle, &header);
+        if (headerRead != 0) [[unlikely]] {
+            r.positionBase = base;
+            r.recOffset = 0;
+            r.recordReadFailed = 0;
+            r.positionKnown = 0;
+            ReadHeaderInPieces(wa, headerRead);
+        } else {
+            type = static_cast<uint16_t>(header);
+            remaining = static_cast<uint16_t>(header >> 16);
+            if (previous != REC_FORMULA) continue;
+            r.positionBase = base;
+            r.recType = type;
+            r.recOffset = 4;
+            r.recRemaining = remaining;
+        }
+        // After a formula (or a failed header), as the record-by-record pass
+        // goes on.
+        if (previous == REC_FORMULA &&
+            (r.recType == REC_FORMULA_STRING || r.recType == REC_CELL_ATTRIBUTES)) {
+            if (r.recType == REC_CELL_ATTRIBUTES) attributesPassed = true;
+            SkipRecordRest(wa);
+            ReadRecordHeader(wa);
+        }
+        base = r.positionBase;
+        type = r.recType;
+        remaining = r.recRemaining;
+    }
+    if (r.status == 0 && r.recOffset == 4) {
+        r.positionBase = base;
+        r.recType = type;
+        r.recRemaining = remaining;
+    }
+    return RunPass::Declined;
+}
+
 }  // namespace vwks

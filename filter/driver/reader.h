@@ -121,4 +121,24 @@ inline uint16_t CellInExtent(const WorkArea& wa, uint16_t row, uint16_t column) 
 }
 void SkipRecordRest(WorkArea& wa);
 
+// How PassOverRunCells stopped.
+enum class RunPass {
+    Declined,  // at a header it does not take (or after a failure), nothing of that record read
+    Column,    // the four bytes after the cell header were read, into first: a column past last
+    Failed,    // the read of those four bytes failed; status holds it
+};
+// The pre-scan's pass over the cell records of a version-1 run that take no
+// cursor. From the header just read (read whole, at a known position), while
+// it is a cell record whose body holds more than four bytes, the body's first
+// four bytes (format byte, column, page, row low byte) are read, and where
+// their column is at most last (last >= 0), the body's rest is passed over
+// and the next header read; after a formula, a string result or attribute
+// record that follows it is passed over too (attributesPassed for the
+// latter). Makes the same host calls in the same order as ReadDword,
+// SkipRecordRest and ReadRecordHeader one record at a time, and leaves the
+// bookkeeping as they leave it. For Column and Failed, bodyEnd is where that
+// record's body ends and keptBefore the failure kept before its read.
+RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& bodyEnd,
+                         uint16_t& keptBefore, bool& attributesPassed);
+
 }  // namespace vwks

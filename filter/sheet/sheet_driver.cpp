@@ -88,10 +88,8 @@ void PassOverAsThePreScan(WorkArea& wa, uint16_t keptBefore, uint32_t bodyEnd) {
 // where the record can take its column's cursor (a column past the last one
 // taken): no other record needs its row. Returns, as ReadCellHeader does,
 // whether the cell lies in the extent; 0 where the row was not read.
-uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
-    if (IsVersion2(wa)) return ReadCellHeader(wa, format);
-    const uint32_t first = ReadDword(wa);
-    if (wa.reader.status != 0) return 0;
+// RunCellHeaderFrom takes it on from the first four bytes, read already.
+uint16_t RunCellHeaderFrom(WorkArea& wa, uint32_t first, uint8_t& format, int32_t last) {
     format = static_cast<uint8_t>(first);
     const uint16_t column = static_cast<uint8_t>(first >> 8);
     wa.reader.cellCol = column;
@@ -105,6 +103,13 @@ uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
     return CellInExtent(wa, row, column);
 }
 
+uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
+    if (IsVersion2(wa)) return ReadCellHeader(wa, format);
+    const uint32_t first = ReadDword(wa);
+    if (wa.reader.status != 0) return 0;
+    return RunCellHeaderFrom(wa, first, format, last);
+}
+
 // The run of cell records from the header just read: each column of the
 // extent gets the position of its first cell record in the run. The header
 // of the record that ended the run is left read. inScan: the run is read by
@@ -116,13 +121,27 @@ bool TakeRunCursors(WorkArea& wa, bool inScan) {
     std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
     bool attributesPassed = false;
     int32_t last = -1;
+    const bool version1 = !IsVersion2(wa);
     while (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
-        uint32_t bodyAt = 0;
-        if (inScan && !TellPosition(wa, bodyAt)) break;
-        const uint32_t bodyEnd = bodyAt + static_cast<uint32_t>(wa.reader.recRemaining);
-        const uint16_t keptBefore = wa.reader.readFailure;
+        // The records of a column after its first take no cursor: they are
+        // passed over in one loop, to the next column's first record.
+        uint32_t first = 0;
+        uint32_t bodyEnd = 0;
+        uint16_t keptBefore = 0;
+        const RunPass pass = version1 ? PassOverRunCells(wa, last, first, bodyEnd, keptBefore, attributesPassed)
+                                      : RunPass::Declined;
         uint8_t format = 0;
-        const uint16_t inside = ReadRunCellHeader(wa, format, last);
+        uint16_t inside = 0;
+        if (pass == RunPass::Declined) {
+            if (wa.reader.status != 0 || !IsCellOpcode(wa.reader.recType)) break;
+            uint32_t bodyAt = 0;
+            if (inScan && !TellPosition(wa, bodyAt)) break;
+            bodyEnd = bodyAt + static_cast<uint32_t>(wa.reader.recRemaining);
+            keptBefore = wa.reader.readFailure;
+            inside = ReadRunCellHeader(wa, format, last);
+        } else if (pass == RunPass::Column) {
+            inside = RunCellHeaderFrom(wa, first, format, last);
+        }
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
         if (wa.reader.status != 0) {
