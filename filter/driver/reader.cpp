@@ -392,10 +392,71 @@ void SkipRecordRest(WorkArea& wa) {
     SkipBytes(wa, wa.reader.recRemaining);
 }
 
-RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& bodyEnd,
-                         uint16_t& keptBefore, bool& attributesPassed) {
+bool ReadVersion1CellStart(WorkArea& wa, uint8_t& format, uint32_t& place) {
     ReaderState& r = wa.reader;
-    if (last < 0) return RunPass::Declined;
+    if (r.positionLost != 0) [[unlikely]] {
+        const uint16_t opcode = ReadRecordHeader(wa);
+        if (r.status != 0 || !IsCellOpcode(opcode)) return false;
+        format = ReadByte(wa);
+        place = ReadPlace(wa);
+        return true;
+    }
+    const uint64_t handle = gBindings.fileHandle;
+    const ReadDwordFn readDword = HostService<ReadDwordFn>(HS_READ_DWORD);
+    r.positionBase += static_cast<uint32_t>(r.recOffset);
+    r.recOffset = 0;
+    r.recordReadFailed = 0;
+    uint32_t header = 0;
+    const uint16_t headerRead = readDword(handle, &header);
+    if (headerRead != 0) [[unlikely]] {
+        r.positionKnown = 0;
+        const uint16_t opcode = ReadHeaderInPieces(wa, headerRead);
+        if (r.status != 0 || !IsCellOpcode(opcode)) return false;
+        format = ReadByte(wa);
+        place = ReadPlace(wa);
+        return true;
+    }
+    const auto opcode = static_cast<uint16_t>(header);
+    const auto length = static_cast<uint16_t>(header >> 16);
+    r.status = 0;
+    r.recType = opcode;
+    if (!IsCellOpcode(opcode)) {
+        r.recOffset = 4;
+        r.recRemaining = length;
+        return false;
+    }
+    uint8_t formatByte = 0;
+    const uint16_t formatRead = HostService<ReadByteFn>(HS_READ_BYTE)(handle, &formatByte);
+    if (formatRead != 0) [[unlikely]] {
+        r.recOffset = 5;
+        r.recRemaining = int32_t{length} - 1;
+        StoreReadStatus(wa, formatRead);
+        format = 0;
+        place = ReadPlace(wa);
+        return true;
+    }
+    uint32_t word = 0;
+    const uint16_t placeRead = readDword(handle, &word);
+    if (placeRead != 0) [[unlikely]] {
+        r.recOffset = 5;
+        r.recRemaining = int32_t{length} - 1;
+        format = formatByte;
+        r.positionKnown = 0;
+        StoreReadStatus(wa, placeRead);
+        place = ReadPlaceInPieces(wa);
+        return true;
+    }
+    r.recOffset = 9;
+    r.recRemaining = int32_t{length} - 5;
+    format = formatByte;
+    place = word;
+    return true;
+}
+
+RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
+    ReaderState& r = wa.reader;
+    RunPassEnd end{RunPass::Declined, false, 0, 0, 0};
+    if (last < 0) return end;
     const ReadDwordFn read = HostService<ReadDwordFn>(HS_READ_DWORD);
     const SkipFn skip = HostService<SkipFn>(HS_SKIP);
     const uint64_t handle = gBindings.fileHandle;
@@ -410,24 +471,26 @@ RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& 
         uint32_t value = 0;
         const uint16_t result = read(handle, &value);
         if (result != 0) [[unlikely]] {
-            bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
-            keptBefore = r.readFailure;
+            end.pass = RunPass::Failed;
+            end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
+            end.keptBefore = r.readFailure;
             r.positionBase = base;
             r.recType = type;
             r.recOffset = 8;
             r.recRemaining = remaining - 4;
             StoreReadStatus(wa, result);
-            return RunPass::Failed;
+            return end;
         }
         if (static_cast<int32_t>(static_cast<uint8_t>(value >> 8)) > last) {
-            first = value;
-            bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
-            keptBefore = r.readFailure;
+            end.pass = RunPass::Column;
+            end.first = value;
+            end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
+            end.keptBefore = r.readFailure;
             r.positionBase = base;
             r.recType = type;
             r.recOffset = 8;
             r.recRemaining = remaining - 4;
-            return RunPass::Column;
+            return end;
         }
         r.cellCol = static_cast<uint8_t>(value >> 8);
         r.cellPage = static_cast<uint8_t>(value >> 16);
@@ -440,7 +503,7 @@ RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& 
             r.recRemaining = 0;
             LosePosition(wa, skipped);
             ReadRecordHeader(wa);
-            return RunPass::Declined;
+            return end;
         }
         const uint16_t previous = type;
         base += 4 + static_cast<uint32_t>(remaining);
@@ -465,7 +528,7 @@ RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& 
         // goes on.
         if (previous == REC_FORMULA &&
             (r.recType == REC_FORMULA_STRING || r.recType == REC_CELL_ATTRIBUTES)) {
-            if (r.recType == REC_CELL_ATTRIBUTES) attributesPassed = true;
+            if (r.recType == REC_CELL_ATTRIBUTES) end.attributesPassed = true;
             SkipRecordRest(wa);
             ReadRecordHeader(wa);
         }
@@ -478,7 +541,7 @@ RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& 
         r.recType = type;
         r.recRemaining = remaining;
     }
-    return RunPass::Declined;
+    return end;
 }
 
 }  // namespace vwks

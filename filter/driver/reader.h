@@ -121,11 +121,26 @@ inline uint16_t CellInExtent(const WorkArea& wa, uint16_t row, uint16_t column) 
 }
 void SkipRecordRest(WorkArea& wa);
 
+// The next record's header, read as ReadRecordHeader reads it, and where it
+// is a cell record read whole, the version-1 cell header after it: the
+// format byte and the place (as ReadPlace gives it), read as ReadByte and
+// ReadPlace read them, in the same calls. True where the cell header was
+// read (format and place set; status holds its reads' result), false where
+// the header failed or is not a cell record's.
+bool ReadVersion1CellStart(WorkArea& wa, uint8_t& format, uint32_t& place);
+
 // How PassOverRunCells stopped.
-enum class RunPass {
+enum class RunPass : uint8_t {
     Declined,  // at a header it does not take (or after a failure), nothing of that record read
     Column,    // the four bytes after the cell header were read, into first: a column past last
     Failed,    // the read of those four bytes failed; status holds it
+};
+struct RunPassEnd {
+    RunPass pass;
+    bool attributesPassed;  // an attribute record after a formula was passed over
+    uint16_t keptBefore;    // Column, Failed: the failure kept before the record's read
+    uint32_t first;         // Column: the four bytes
+    uint32_t bodyEnd;       // Column, Failed: where the record's body ends
 };
 // The pre-scan's pass over the cell records of a version-1 run that take no
 // cursor. From the header just read (read whole, at a known position), while
@@ -133,12 +148,9 @@ enum class RunPass {
 // four bytes (format byte, column, page, row low byte) are read, and where
 // their column is at most last (last >= 0), the body's rest is passed over
 // and the next header read; after a formula, a string result or attribute
-// record that follows it is passed over too (attributesPassed for the
-// latter). Makes the same host calls in the same order as ReadDword,
-// SkipRecordRest and ReadRecordHeader one record at a time, and leaves the
-// bookkeeping as they leave it. For Column and Failed, bodyEnd is where that
-// record's body ends and keptBefore the failure kept before its read.
-RunPass PassOverRunCells(WorkArea& wa, int32_t last, uint32_t& first, uint32_t& bodyEnd,
-                         uint16_t& keptBefore, bool& attributesPassed);
+// record that follows it is passed over too. Makes the same host calls in the
+// same order as ReadDword, SkipRecordRest and ReadRecordHeader one record at
+// a time, and leaves the bookkeeping as they leave it.
+RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last);
 
 }  // namespace vwks

@@ -116,22 +116,29 @@ uint16_t ReadRunCellHeader(WorkArea& wa, uint8_t& format, int32_t last) {
 // the pre-scan, which has not passed over its records before. Returns true
 // when an attribute record followed a formula of the run, which the run
 // passes over.
-bool TakeRunCursors(WorkArea& wa, bool inScan) {
+// kVersion1: the sheet's version (not IsVersion2), known for the whole run.
+template <bool kVersion1>
+bool TakeRunCursorsOf(WorkArea& wa, bool inScan) {
     // Columns without a cell on this page must not keep another page's cursor.
     std::memset(wa.cellCursors, 0, sizeof wa.cellCursors);
     bool attributesPassed = false;
     int32_t last = -1;
-    const bool version1 = !IsVersion2(wa);
     while (wa.reader.status == 0 && IsCellOpcode(wa.reader.recType)) {
         // The records of a column after its first take no cursor: they are
         // passed over in one loop, to the next column's first record.
-        uint32_t first = 0;
         uint32_t bodyEnd = 0;
         uint16_t keptBefore = 0;
-        const RunPass pass = version1 ? PassOverRunCells(wa, last, first, bodyEnd, keptBefore, attributesPassed)
-                                      : RunPass::Declined;
         uint8_t format = 0;
         uint16_t inside = 0;
+        RunPass pass = RunPass::Declined;
+        if constexpr (kVersion1) {
+            const RunPassEnd end = PassOverRunCells(wa, last);
+            pass = end.pass;
+            if (end.attributesPassed) attributesPassed = true;
+            bodyEnd = end.bodyEnd;
+            keptBefore = end.keptBefore;
+            if (pass == RunPass::Column) inside = RunCellHeaderFrom(wa, end.first, format, last);
+        }
         if (pass == RunPass::Declined) {
             if (wa.reader.status != 0 || !IsCellOpcode(wa.reader.recType)) break;
             uint32_t bodyAt = 0;
@@ -139,8 +146,6 @@ bool TakeRunCursors(WorkArea& wa, bool inScan) {
             bodyEnd = bodyAt + static_cast<uint32_t>(wa.reader.recRemaining);
             keptBefore = wa.reader.readFailure;
             inside = ReadRunCellHeader(wa, format, last);
-        } else if (pass == RunPass::Column) {
-            inside = RunCellHeaderFrom(wa, first, format, last);
         }
         // A record cut by the end of the file ends the run: the failed reads
         // do not move on, so the skip back would read its header again.
@@ -171,6 +176,10 @@ bool TakeRunCursors(WorkArea& wa, bool inScan) {
         }
     }
     return attributesPassed;
+}
+
+bool TakeRunCursors(WorkArea& wa, bool inScan) {
+    return IsVersion2(wa) ? TakeRunCursorsOf<false>(wa, inScan) : TakeRunCursorsOf<true>(wa, inScan);
 }
 
 // Where the version-1 pre-scan stands after meeting a cell record.

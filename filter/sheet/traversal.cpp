@@ -86,15 +86,55 @@ void TakeStyleWord(WorkArea& wa, ColumnCursor& cursor) {
 // record it did not consume.
 // Returns true when an attribute run behind the cell was read, which sets
 // attribute cursors anew.
+// The version-1 advance in its common case: the next record's header and
+// its cell header read in one reader call. False where the header read is
+// not a cell record's (or failed), for AdvanceCursor to go on from it; true
+// with the cursor set or cleared as AdvanceCursor leaves it.
+bool AdvanceVersion1Cursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
+    // The cell's handler has most often read its whole body.
+    if (wa.reader.recRemaining != 0) SkipRecordRest(wa);
+    if (!TellPosition(wa, cursor.position)) {
+        cursor = ColumnCursor{};
+        return true;
+    }
+    uint8_t format = 0;
+    uint32_t place = 0;
+    if (!ReadVersion1CellStart(wa, format, place)) return false;
+    wa.reader.cellCol = static_cast<uint8_t>(place);
+    wa.reader.cellPage = static_cast<uint8_t>(place >> 8);
+    wa.reader.cellRow = static_cast<uint16_t>(place >> 16);
+    if (wa.reader.status != 0 || wa.reader.cellCol != column) {
+        cursor = ColumnCursor{};
+        SkipRecordRest(wa);
+        return true;
+    }
+    const uint16_t opcode = wa.reader.recType;
+    cursor.row = wa.reader.cellRow;
+    cursor.opcode = opcode;
+    cursor.length = static_cast<uint16_t>(wa.reader.recRemaining + wa.reader.recOffset - 4);
+    cursor.placeKnown = wa.reader.recordReadFailed == 0 && CellHeaderReadFirst(opcode) ? 1 : 0;
+    cursor.format = format;
+    cursor.page = static_cast<uint8_t>(wa.reader.cellPage);
+    cursor.styleKnown = 0;
+    // As below: the walk need not move past the body.
+    return true;
+}
+
+// kVersion2 is the sheet's version (IsVersion2), known for the whole walk.
+template <bool kVersion2>
 bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     // A formula's handler leaves the header after it read, to be read again.
     if (!TakeUnreadHeader(wa, cursor.position)) {
-        SkipRecordRest(wa);
-        if (!TellPosition(wa, cursor.position)) {
-            cursor = ColumnCursor{};
-            return false;
+        if constexpr (!kVersion2) {
+            if (AdvanceVersion1Cursor(wa, cursor, column)) return false;
+        } else {
+            SkipRecordRest(wa);
+            if (!TellPosition(wa, cursor.position)) {
+                cursor = ColumnCursor{};
+                return false;
+            }
+            ReadRecordHeader(wa);
         }
-        ReadRecordHeader(wa);
     }
     bool attributeRun = false;
     if (wa.reader.status == 0 && wa.reader.recType == REC_CELL_ATTRIBUTES) {
@@ -140,6 +180,7 @@ bool AdvanceCursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
     return attributeRun;
 }
 
+template <bool kVersion2>
 void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     ColumnCursor& cursor = wa.cellCursors[slot];
     const uint16_t opcode = EnterCell(wa, cursor, wa.walkCol);
@@ -159,7 +200,7 @@ void ConvertCellAt(WorkArea& wa, uint32_t slot) {
     wa.cell.formatWord = 0;
     // The positions after this one are written with the attribute cursors
     // the run set.
-    if (AdvanceCursor(wa, cursor, wa.walkCol)) ReplanAttributesAfter(wa, slot);
+    if (AdvanceCursor<kVersion2>(wa, cursor, wa.walkCol)) ReplanAttributesAfter(wa, slot);
     NoteFailure(wa);
 }
 
@@ -190,12 +231,9 @@ uint32_t NextCellColumn(const WorkArea& wa, const RowCells& cells, uint32_t colu
     return column + static_cast<uint32_t>(std::countr_zero(ahead));
 }
 
-}  // namespace
-
-void ConvertPageCells(WorkArea& wa) {
-    BeginTable(wa);
-    wa.hiddenTextState = kHiddenTextOff;
-
+// The rows of the page, each filled to the column before its last cell.
+template <bool kVersion2>
+void WalkRows(WorkArea& wa) {
     // Counters wider than the 16-bit bounds, so a last row or column of
     // 0xFFFF still ends the walk. Each row after the first begins once the
     // row before is filled to its end.
@@ -210,8 +248,20 @@ void ConvertPageCells(WorkArea& wa) {
              column = NextCellColumn(wa, cells, column + 1)) {
             wa.walkCol = static_cast<uint16_t>(column);
             if (firstRow || column != wa.firstCol) FillRowTo(wa, column);
-            ConvertCellAt(wa, ColumnSlot(wa, column));
+            ConvertCellAt<kVersion2>(wa, ColumnSlot(wa, column));
         }
+    }
+}
+
+}  // namespace
+
+void ConvertPageCells(WorkArea& wa) {
+    BeginTable(wa);
+    wa.hiddenTextState = kHiddenTextOff;
+    if (IsVersion2(wa)) {
+        WalkRows<true>(wa);
+    } else {
+        WalkRows<false>(wa);
     }
 
     if (wa.outputStatus != 0) return;
