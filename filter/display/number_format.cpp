@@ -1,6 +1,7 @@
 #include "display/number_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -194,17 +195,54 @@ char* PutIntegerText(char* out, size_t capacity, int64_t integer) {
     return out + length;
 }
 
+// The integer of value when it is one below 2^31 in magnitude and not -0
+// (which keeps its sign on the general path); false otherwise.
+[[gnu::always_inline]] inline bool PlainInteger(const double& value, int64_t& integer) {
+    if (!(value > -kIntegerTextLimit && value < kIntegerTextLimit)) return false;
+    integer = static_cast<int64_t>(value);
+    return static_cast<double>(integer) == value && !(integer == 0 && std::signbit(value));
+}
+
 // The text of an integer under plain integer flags, or null when value is
 // no integer below 2^31 in magnitude.
 [[gnu::always_inline]] inline char* PutIntegerTextIfIntegral(char* out, size_t capacity,
                                                             const double& value) {
-    if (!(value > -kIntegerTextLimit && value < kIntegerTextLimit)) return nullptr;
-    const auto integer = static_cast<int64_t>(value);
-    // -0 keeps its sign on the general path.
-    if (static_cast<double>(integer) != value || (integer == 0 && std::signbit(value))) {
-        return nullptr;
-    }
+    int64_t integer;
+    if (!PlainInteger(value, integer)) return nullptr;
     return PutIntegerText(out, capacity, integer);
+}
+
+// The digits of an integer below 2^31 in magnitude into a buffer of at
+// least 12 bytes, made eight at a time and stored at their exact length.
+[[gnu::always_inline]] inline char* PutShortIntegerText(char* out, int64_t integer) {
+    out[0] = '-';
+    out += integer < 0 ? 1 : 0;
+    const auto magnitude = static_cast<uint32_t>(integer < 0 ? -integer : integer);
+    uint64_t first;
+    uint64_t second = 0;
+    int length;
+    if (magnitude < 100000000u) {
+        const uint64_t chars = EightDigitChars(magnitude);
+        // The last digit counts even when it is 0.
+        const int leading = std::countr_zero((chars ^ kEightZeros) | uint64_t{1} << 56) / 8;
+        first = chars >> (8 * leading);
+        length = 8 - leading;
+    } else {
+        const uint32_t high = magnitude / 100000000u;  // 1 to 21
+        const uint64_t low = EightDigitChars(magnitude % 100000000u);
+        if (high < 10) {
+            first = ('0' + high) | low << 8;
+            second = low >> 56;
+            length = 9;
+        } else {
+            first = ('0' + high / 10) | uint64_t{'0' + high % 10} << 8 | low << 16;
+            second = low >> 48;
+            length = 10;
+        }
+    }
+    StorePair(out, first, second, length);
+    out[length] = 0;
+    return out + length;
 }
 
 // The text made aside in a buffer of the widest text, as much of it copied
@@ -248,16 +286,91 @@ constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURREN
 
 bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
 
-// The text under such flags into a buffer of at least kShortTextRoom
-// bytes: an integer as its digits, a normal finite value whose digits fit
-// the short layout straight from its reduction (kept for BuildNumber, which
-// then does not make it again), any other through FormatAnyNumber.
-[[gnu::noinline]] char* FormatPlainGeneral(char* out, size_t capacity, const double& value,
-                                           uint16_t separators, uint32_t flags) {
-    if (IsPlainIntegerText(flags)) {
-        char* end = PutIntegerTextIfIntegral(out, capacity, value);
-        if (end != nullptr) return end;
+// The magnitudes the direct general text takes: binary exponents -24 to 39,
+// about 6e-8 to 1.1e12.
+constexpr int kDirectLowestBinaryExponent = -24;
+constexpr int kDirectHighestBinaryExponent = 39;
+
+// 10^-7 ... 10^12, each the double nearest to the power.
+constexpr double kDecades[20] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
+                                 1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12};
+
+// How far below the next integer, and inside the interval of one, the
+// direct product must lie for scalings above and up to 10^9.
+constexpr double kLeadingScaleMargin = 1.0 / 32;
+constexpr double kExactScaleMargin = 1.0 / 1024;
+
+// Whether the exp factors of the scalings by 10^10 and 10^11 lie 2^-48 to
+// 2^-46 of the power above it, as the direct general text assumes. Made
+// when the filter is loaded; before that it reads false, and the direct
+// text leaves those scalings to the reduction.
+bool ExpFactorsLeadPowers() {
+    for (int k = 10; k <= 11; ++k) {
+        const double power = kNearestPowers[k];
+        const double excess = (ExpFactor(k) - power) / power;
+        if (!(excess >= 0x1p-48 && excess <= 0x1p-46)) return false;
     }
+    return true;
+}
+const bool kExpFactorsLeadPowers = ExpFactorsLeadPowers();
+
+// The general text of a magnitude v from one exact scaling, v x
+// 10^decimals, where that gives the digits the reduction to [1, 10) and its
+// scaling by 10^scale give; null, writing nothing, otherwise.
+//
+// In this range the reduction divides or multiplies by exact powers of ten
+// in at most three rounds and a last division by 10 (the bounds below allow
+// eleven), each rounded to nearest (2^-53 of the value either way) and each
+// round's odd bit pattern moved up one unit (at most 2^-52 more): the
+// reduced value lies within 12 x 2^-53 below and 18 x 2^-52 above its exact
+// one. Up to 10^9 its scaling is exact; by 10^10 and 10^11 it is the
+// exp factor, 2^-48 to 2^-46 above the power. With the product's own
+// rounding, the scaled value of the reduction is the exact product x times
+// 1 + e with
+// - for scalings by 10^10 and 10^11: 2.1e-15 < e < 1.9e-14, so below 10^12
+//   it lies above x by more than half a unit of the direct product and
+//   below x + 0.02: both truncate to the same integer when the direct
+//   product lies at least kLeadingScaleMargin below the next integer;
+// - for smaller scalings: |e| < 4.2e-15, below 10^10 less than 4.2e-5: both
+//   truncate alike when the direct product lies kExactScaleMargin inside.
+// The integer must also lie off the ends of its decade by one, so that the
+// reduction finds the same decimal exponent.
+[[gnu::always_inline]] inline char* FormatGeneralDirect(char* out, double v, uint32_t widthFlags,
+                                                       bool negative, char decimalChar) {
+    const int binaryExponent = static_cast<int>(DoubleBits(v) >> 52) - 1023;
+    if (binaryExponent < kDirectLowestBinaryExponent ||
+        binaryExponent > kDirectHighestBinaryExponent) {
+        return nullptr;
+    }
+    // floor(binaryExponent x log10 2), -8 to 11, then one more from 10 x
+    // 2^binaryExponent on; one off near a power of ten, which the decade
+    // test below finds.
+    int exponent = (binaryExponent * 1233) >> 12;
+    if (v >= kDecades[exponent + 8]) ++exponent;
+    if (exponent < kGeneralDigitsLowestExponent) return nullptr;
+    uint16_t mode = NF_GENERAL;
+    const int decimals = GeneralDecimals(widthFlags, negative, exponent, mode);
+    const int scale = decimals + exponent;
+    if (mode != NF_GENERAL || scale < 0 || scale > 11) return nullptr;
+    // decimals is at most 18 here: the power is exact.
+    const double scaled = v * kNearestPowers[decimals];
+    if (!(scaled < 0x1p52)) return nullptr;
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    const double fraction = scaled - static_cast<double>(integer);
+    if (scale >= 10) {
+        if (!(fraction < 1.0 - kLeadingScaleMargin) || !kExpFactorsLeadPowers) return nullptr;
+    } else if (!(fraction >= kExactScaleMargin && fraction <= 1.0 - kExactScaleMargin)) {
+        return nullptr;
+    }
+    if (integer <= kTenPowers[scale] || integer + 1 >= kTenPowers[scale + 1]) return nullptr;
+    return PutGeneralDigits(out, integer, scale, exponent, negative, decimalChar);
+}
+
+// The general text through the reduction to [1, 10), kept for BuildNumber,
+// which then does not make it again; any the short layout does not take
+// through FormatAnyNumber.
+[[gnu::noinline]] char* FormatPlainGeneralReduced(char* out, size_t capacity, const double& value,
+                                                  uint16_t separators, uint32_t flags) {
     const uint64_t bits = DoubleBits(value);
     const uint64_t exponentField = bits & kExponentField;
     if (exponentField != 0 && exponentField != kExponentField) {
@@ -275,6 +388,22 @@ bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 
         }
     }
     return FormatAnyNumber(out, capacity, value, separators, flags);
+}
+
+// The text under such flags into a buffer of at least kShortTextRoom
+// bytes: an integer as its digits, a magnitude the direct text takes from
+// its one scaling, any other through the reduction.
+[[gnu::noinline]] char* FormatPlainGeneral(char* out, size_t capacity, const double& value,
+                                           uint16_t separators, uint32_t flags) {
+    int64_t integer;
+    if (IsPlainIntegerText(flags) && PlainInteger(value, integer)) {
+        return PutShortIntegerText(out, integer);
+    }
+    const uint64_t bits = DoubleBits(value);
+    char* direct = FormatGeneralDirect(out, BitsDouble(bits & ~kSignBit), flags & NF_WIDTH,
+                                       (bits & kSignBit) != 0, static_cast<char>(separators & 0xFF));
+    if (direct != nullptr) return direct;
+    return FormatPlainGeneralReduced(out, capacity, value, separators, flags);
 }
 
 // Fixed notation without sign letters: the digits FormatFixedDigits makes

@@ -104,27 +104,13 @@ inline constexpr uint64_t kTenPowers[13] = {
 // The lowest decimal exponent FormatGeneralDigits takes.
 inline constexpr int kGeneralDigitsLowestExponent = -7;
 
-// The text general mode gives, with no other flag, a magnitude reduced to
-// [1, 10) with decimal exponent exponent (at least
-// kGeneralDigitsLowestExponent), when the scale decimals + exponent is 0 to
-// 11: the sign if negative, the digits with decimalChar and the 0 byte, from
-// out (at least 64 bytes). Returns null, writing nothing, when it does not
-// apply or the scaled value does not have exactly scale + 1 digits;
-// FormatDigits then makes the text.
-[[gnu::always_inline]] inline char* FormatGeneralDigits(char* out, double reduced, int decimals,
-                                                       int exponent, bool negative,
-                                                       char decimalChar) {
-    const int scale = decimals + exponent;
-    if (scale < 0 || scale > 11 || decimals < 0 || exponent < kGeneralDigitsLowestExponent) {
-        return nullptr;
-    }
-    double value = reduced;
-    ScaleByPowerOfTen(value, scale);
-    if (!(value < 0x1p52)) return nullptr;
-    // Truncated, as FormatDigits does; below 2^52 the signed conversion gives the same.
-    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));
-    if (integer < kTenPowers[scale] || integer >= kTenPowers[scale + 1]) return nullptr;
-
+// The text of general mode from the digits of a magnitude of decimal
+// exponent exponent scaled by 10^scale and truncated, integer, which has
+// exactly scale + 1 (1 to 12) digits: the sign if negative, the digits with
+// decimalChar and the 0 byte, from out (at least 64 bytes).
+[[gnu::always_inline]] inline char* PutGeneralDigits(char* out, uint64_t integer, int scale,
+                                                    int exponent, bool negative,
+                                                    char decimalChar) {
     // The digits padded to twelve with zeros, the first not 0, and how many
     // of them stand before the trailing zeros.
     const uint64_t padded = integer * kTenPowers[11 - scale];
@@ -168,6 +154,29 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
     const int length = headLength + significant;
     out[length] = 0;
     return out + length;
+}
+
+// The text general mode gives, with no other flag, a magnitude reduced to
+// [1, 10) with decimal exponent exponent (at least
+// kGeneralDigitsLowestExponent), when the scale decimals + exponent is 0 to
+// 11: the sign if negative, the digits with decimalChar and the 0 byte, from
+// out (at least 64 bytes). Returns null, writing nothing, when it does not
+// apply or the scaled value does not have exactly scale + 1 digits;
+// FormatDigits then makes the text.
+[[gnu::always_inline]] inline char* FormatGeneralDigits(char* out, double reduced, int decimals,
+                                                       int exponent, bool negative,
+                                                       char decimalChar) {
+    const int scale = decimals + exponent;
+    if (scale < 0 || scale > 11 || decimals < 0 || exponent < kGeneralDigitsLowestExponent) {
+        return nullptr;
+    }
+    double value = reduced;
+    ScaleByPowerOfTen(value, scale);
+    if (!(value < 0x1p52)) return nullptr;
+    // Truncated, as FormatDigits does; below 2^52 the signed conversion gives the same.
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));
+    if (integer < kTenPowers[scale] || integer >= kTenPowers[scale + 1]) return nullptr;
+    return PutGeneralDigits(out, integer, scale, exponent, negative, decimalChar);
 }
 
 

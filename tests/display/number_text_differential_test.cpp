@@ -214,6 +214,65 @@ TEST(NumberTextDifferential, WritesPlainIntegersAsThePreviousFormatterDid) {
     }
 }
 
+// General mode with no other flag where the digits shown are decided by
+// the last steps of the scaling: values whose scaled digits lie on an
+// integer (binary fractions, decimal fractions), just below or above one,
+// and at the margins the short general text keeps from it, with their
+// neighbours, at the decades' ends, at every width up to 40.
+TEST(NumberTextDifferential, WritesGeneralTextsNearTheirLastDigitAsThePreviousFormatterDid) {
+    Random random(0xA54FF53A5F1D36F1ull);
+    std::vector<double> values;
+    constexpr double kFractions[] = {0.0,        1e-9,       1e-4,      1.0 / 2048, 1.0 / 1024,
+                                     1.5 / 1024, 0.5,        0.95,      0.965,      1.0 - 1.0 / 32,
+                                     0.97,       0.98,       0.99,      1.0 - 1.0 / 1024,
+                                     1.0 - 1.0 / 2048,       1.0 - 1e-4, 1.0 - 1e-9};
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(random.Below(12));
+        const auto whole = static_cast<double>(random.Next() % (uint64_t{9} * 100000000000ull) /
+                                               static_cast<uint64_t>(std::pow(10.0, 12 - digits)));
+        const int places = static_cast<int>(random.Below(19));
+        const double fraction = kFractions[random.Below(std::size(kFractions))];
+        double value = (whole + fraction) / NearestPowerOfTen(places);
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits += random.Below(5) - 2;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<double>(random.Next() >> 24) /
+                         static_cast<double>(uint64_t{1} << random.Below(40)));
+    }
+    for (int exponent = -9; exponent <= 13; ++exponent) {
+        double value = NearestPowerOfTen(exponent);
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int step = -8; step <= 8; ++step) {
+            const uint64_t near = bits + static_cast<uint64_t>(step);
+            std::memcpy(&value, &near, sizeof value);
+            values.push_back(value);
+        }
+    }
+    for (uint32_t width = 0; width <= 40; ++width) {
+        for (uint32_t flags : {width << 24, 0x60000 | width << 24}) {
+            for (double magnitude : values) {
+                for (double value : {magnitude, -magnitude}) {
+                    char now[64];
+                    char before[64];
+                    std::memset(now, 0x5A, sizeof now);
+                    std::memset(before, 0x5A, sizeof before);
+                    const char* end = FormatNumber(now, sizeof now, value, 0x2C2E, flags);
+                    const char* previousEnd =
+                        previous::FormatNumber(before, sizeof before, value, 0x2C2E, flags);
+                    ASSERT_EQ(end - now, previousEnd - before)
+                        << std::hexfloat << value << " flags 0x" << std::hex << flags;
+                    ASSERT_EQ(std::memcmp(now, before, sizeof now), 0)
+                        << std::hexfloat << value << " flags 0x" << std::hex << flags << ": \""
+                        << before << "\" became \"" << now << "\"";
+                }
+            }
+        }
+    }
+}
+
 // The texts with short paths of their own: general mode with no other flag
 // (the number block, a general cell) at every width up to 40, and fixed and
 // scientific notation with every count of places, thousands characters,
