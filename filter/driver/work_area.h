@@ -127,15 +127,13 @@ struct KeptAddressWord {
 };
 
 struct KeptFormula {
-    uint16_t dataLength;    // 0: nothing kept here
+    // What it was translated from, the origin aside, as KeptFormulaKeys
+    // packs it: the extent, and the data length, format id and decimal
+    // character. A formKey of 0 keeps nothing (a kept one has data).
+    uint64_t extentKey;
+    uint64_t formKey;
     uint16_t streamLength;
-    // The context it was translated in, the origin aside.
-    uint16_t firstRow;
-    uint16_t firstCol;
-    uint16_t rowCount;
-    uint16_t colCount;
-    uint16_t formatId;
-    uint8_t decimalChar;
+    uint8_t absoluteCount;
     uint32_t lastUse;  // the KeptFormulas clock when it was last kept or taken
     // The origins for which the stream holds: rows rowLow-rowHigh, columns
     // colLow-colHigh.
@@ -145,9 +143,11 @@ struct KeptFormula {
     int32_t colHigh;
     // Its absolute address words: data that differs in these alone takes
     // the stream with the words written anew.
-    uint8_t absoluteCount;
     KeptAddressWord absoluteWords[kKeptAbsoluteWords];
     uint8_t data[kKeptFormulaData];
+    // 0xFF for each byte of data that other data must match: 0 at the bytes
+    // of the absolute words and past the data's length.
+    uint8_t matchMask[kKeptFormulaData];
     uint8_t stream[kKeptFormulaStream];
 };
 

@@ -16,8 +16,11 @@ namespace vwks {
 // in the kept one's absolute address words (AbsoluteWords), with its own
 // written into the stream, while each lies inside the extent. Any other is
 // translated and, when it succeeds and is short, kept. With named ranges in the context nothing is kept or taken,
-// since a named range's match depends on the origin. scratch is written only
-// when the formula is translated.
+// since a named range's match depends on the origin. data holds at least
+// kFormulaDataCapacity bytes, as for TranslateFormula: the first
+// kKeptFormulaData of them are read whatever dataLength says, for nothing
+// past dataLength, and a kept stream is copied as a whole kept field. scratch
+// is written only when the formula is translated.
 uint16_t TranslateKeeping(KeptFormulas& kept, uint8_t* data, uint16_t dataLength,
                           uint8_t* scratch, const FormulaContext& context);
 

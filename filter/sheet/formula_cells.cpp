@@ -19,9 +19,12 @@ namespace {
 
 // Formula data read from one record; the rest of a longer body is skipped.
 constexpr uint16_t kFormulaDataLimit = 999;
+// A body read whole: the value, the formula's length word and its data.
+constexpr int32_t kFormulaBodyLimit = 8 + 2 + kFormulaDataLimit;
 
 static_assert(kFormulaBufferSize >= kFormulaDataCapacity);
 static_assert(kFormulaBufferSize >= kFormulaDataLimit);
+static_assert(kFormulaBufferSize >= kFormulaBodyLimit);
 static_assert(kFormulaWorkSize >= kIntermediateLimit);
 
 // Display class of a format word (bits 8-11); class 9 shows text.
@@ -36,7 +39,7 @@ constexpr size_t kNumberTextAt = 11;
 enum class Following { StringResult, OtherRecord, NoRecord };
 
 Following ReadFollowingHeader(WorkArea& wa) {
-    SkipBytes(wa, wa.reader.recRemaining);
+    if (wa.reader.recRemaining != 0) SkipBytes(wa, wa.reader.recRemaining);
     const uint16_t opcode = ReadRecordHeader(wa);
     if (wa.reader.status != 0) return Following::NoRecord;
     return opcode == REC_FORMULA_STRING ? Following::StringResult : Following::OtherRecord;
@@ -50,6 +53,32 @@ void ReturnToHeader(WorkArea& wa, Following following) {
         UnreadRecordHeader(wa);
     else
         EndRecordHere(wa);
+}
+
+// In formula mode, where every record lies whole in the file (the flag of
+// the grouped label bodies), a body of a value, a length word and up to
+// kFormulaDataLimit bytes of data is read whole into the formula buffer: in
+// groups of four, then a word and a byte for what is left. The value is taken
+// from it and the data moved to the buffer's start, m its length. False
+// leaves the body to be read piece by piece.
+bool ReadWholeBody(WorkArea& wa, bool formulaMode, uint16_t& m) {
+    const int32_t total = wa.reader.recRemaining;
+    if (!formulaMode || wa.groupedLabels == 0 || total < 10 || total > kFormulaBodyLimit) return false;
+    uint8_t* const buffer = wa.formulaBuffer;
+    const auto grouped = static_cast<uint16_t>(total & ~3);
+    ReadBytes(wa, buffer, grouped);
+    if ((total & 2) != 0) StoreField<uint16_t>(buffer, grouped, ReadWord(wa));
+    if ((total & 1) != 0) buffer[total - 1] = ReadByte(wa);
+    std::memcpy(&wa.cell.numberValue, buffer, sizeof wa.cell.numberValue);
+    m = static_cast<uint16_t>(total - 10);
+    // A short formula moves as a whole kept field, which lies inside the
+    // buffer; the bytes past its data are no part of it.
+    static_assert(10 + kKeptFormulaData <= kFormulaBufferSize);
+    if (m <= kKeptFormulaData)
+        std::memmove(buffer, buffer + 10, kKeptFormulaData);
+    else
+        std::memmove(buffer, buffer + 10, m);
+    return true;
 }
 
 }  // namespace
@@ -96,22 +125,27 @@ void ConvertFormulaCell(WorkArea& wa) {
         if (following != Following::StringResult) ReturnToHeader(wa, following);
         return;
     }
-    // A short body leaves the rest of the value 0, not the previous cell's.
-    uint8_t value[sizeof wa.cell.numberValue] = {};
-    ReadBytes(wa, value, sizeof value);
-    std::memcpy(&wa.cell.numberValue, value, sizeof value);
-    ReadWord(wa);
+    const bool formulaMode = (HostOptionWord() & OPT_FORMULA_MODE) != 0;
+    uint16_t m = 0;
+    if (!ReadWholeBody(wa, formulaMode, m)) {
+        // A short body leaves the rest of the value 0, not the previous cell's.
+        uint8_t value[sizeof wa.cell.numberValue] = {};
+        ReadBytes(wa, value, sizeof value);
+        std::memcpy(&wa.cell.numberValue, value, sizeof value);
+        ReadWord(wa);
+        if (formulaMode) {
+            if (wa.reader.recRemaining > 0)
+                m = wa.reader.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.reader.recRemaining)
+                                                               : kFormulaDataLimit;
+            ReadBytes(wa, wa.formulaBuffer, m);
+        }
+    }
 
-    if ((HostOptionWord() & OPT_FORMULA_MODE) != 0) {
+    if (formulaMode) {
         const NamedRangeTable names = PublishedNamedRanges();
         const FormulaContext context{wa.reader.cellRow,  wa.reader.cellCol,  wa.firstRow,    wa.firstCol,
                                      wa.rowCount, wa.colCount, HostFormatId(), '.',
                                      names.entries, names.count};
-        uint16_t m = 0;
-        if (wa.reader.recRemaining > 0)
-            m = wa.reader.recRemaining < kFormulaDataLimit ? static_cast<uint16_t>(wa.reader.recRemaining)
-                                                     : kFormulaDataLimit;
-        ReadBytes(wa, wa.formulaBuffer, m);
         wa.cell.valueBlockLength = TranslateKeeping(wa.keptFormulas, wa.formulaBuffer, m,
                                                     wa.scratch.formulaWork, context);
         if (wa.cell.valueBlockLength != 0 && (wa.cell.formatWord & kClassMask) == kTextClass) {

@@ -227,6 +227,82 @@ TEST(FormulaCells, FormulaDataIsReadUpTo999Bytes) {
     EXPECT_EQ(out.At(1, 3).Text(), "7");
 }
 
+// A formula body is read whole where every record lies whole in the file: in
+// groups of four, then a word and a byte. Every length of data up to past the
+// kept translations' limit, and around the 999 bytes read, gives the value,
+// the stream and the cell below it as the same column of a file cut short
+// (without its end-of-file record), whose bodies are read piece by piece;
+// with formula mode off too.
+TEST(FormulaCells, BodiesOfEveryLength) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 56; ++n) lengths.push_back(n);
+    for (size_t n = 996; n <= 1002; ++n) lengths.push_back(n);
+    const auto rows = static_cast<uint16_t>(2 * lengths.size());
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, static_cast<uint16_t>(rows - 1)});
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const auto row = static_cast<uint16_t>(2 * i);
+        // From 10 bytes on, a reference to a cell whose place ends the data,
+        // after bytes that are never looked at; shorter, the integer 100 + i
+        // cut to the length.
+        Bytes data;
+        if (lengths[i] >= 10) {
+            PutU16(data, static_cast<uint16_t>(lengths[i] - 4));
+            PutU16(data, static_cast<uint16_t>(lengths[i]));
+            data.insert(data.end(), {1, 3});
+            data.resize(lengths[i] - 4, 0xEE);
+            PutU16(data, 0);
+            PutU16(data, static_cast<uint16_t>(i));
+        } else {
+            data = Code({5, static_cast<uint8_t>(100 + i), 0, 3});
+            data.resize(lengths[i], 0xEE);
+        }
+        ws.Formula({0, row}, 0.5 + static_cast<double>(i), data, kGeneral);
+        ws.Number({0, static_cast<uint16_t>(row + 1)}, 7.0 + static_cast<double>(i), kGeneral);
+    }
+    ws.Eof();
+    const Bytes whole = ws.Data();
+    const Bytes cut(whole.begin(), whole.end() - 4);
+
+    for (const uint32_t options : {kFormulasOn, kFormulasOff}) {
+        SCOPED_TRACE(options == kFormulasOn ? "formula mode" : "formula mode off");
+        const RunResult wholeRun = RunAll(whole, LinkedSettings(836, 437, options));
+        const RunResult cutRun = RunAll(cut, LinkedSettings(836, 437, options));
+        EXPECT_EQ(wholeRun.runStatus, 0);
+        EXPECT_NE(cutRun.runStatus, 0) << "the missing end is a failed read, met after the cells";
+        const std::vector<CellOut> a = CellsOf(wholeRun.records);
+        const std::vector<CellOut> b = CellsOf(cutRun.records);
+        ASSERT_EQ(a.size(), size_t{rows});
+        ASSERT_EQ(b.size(), a.size());
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            SCOPED_TRACE(lengths[i]);
+            const CellOut& formula = a[2 * i];
+            const std::string value = std::to_string(i) + ".5";
+            EXPECT_EQ(formula.Text(), value);
+            EXPECT_EQ(formula.Value(), 0.5 + static_cast<double>(i));
+            if (options == kFormulasOn && lengths[i] == 8) {
+                EXPECT_EQ(formula.Block(), Num(static_cast<double>(100 + i), std::to_string(100 + i)));
+            } else if (options == kFormulasOn && lengths[i] >= 10 && lengths[i] <= 999) {
+                // The cell reference and its row and column in the extent.
+                const Bytes block = formula.Block();
+                ASSERT_EQ(block.size(), 5u);
+                EXPECT_EQ(block[1] | block[2] << 8, static_cast<int>(i));
+                EXPECT_EQ(block[3] | block[4] << 8, 0);
+            } else if (options == kFormulasOff || lengths[i] > 999) {
+                // Past 999 bytes the place is not read: the formula fails
+                // and the cell keeps its value.
+                EXPECT_EQ(formula.Block(), Num(0.5 + static_cast<double>(i), value));
+            }
+            EXPECT_EQ(a[2 * i + 1].Text(), std::to_string(7 + i));
+            for (const size_t k : {2 * i, 2 * i + 1}) {
+                EXPECT_EQ(a[k].row, b[k].row);
+                EXPECT_EQ(a[k].record->data, b[k].record->data) << "cell " << k;
+                EXPECT_EQ(a[k].Text(), b[k].Text()) << "cell " << k;
+            }
+        }
+    }
+}
+
 // Formula data that ends before its code does: the cell keeps its value.
 // The buffer still holds the stream of the formula before it.
 TEST(FormulaCells, FormulaCutShortKeepsItsValue) {
