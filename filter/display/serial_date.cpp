@@ -7,9 +7,29 @@
 
 namespace vwks {
 
-const uint16_t MonthStarts[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+constexpr uint16_t MonthStarts[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
 namespace {
+
+// The month of each day of a leap year, counted from 1: the smallest m with
+// the day at most MonthStarts[m].
+struct MonthsOfDays {
+    uint8_t month[367];
+};
+
+constexpr MonthsOfDays MakeMonthsOfDays() {
+    MonthsOfDays table{};
+    for (unsigned day = 1; day <= 366; ++day) {
+        unsigned m = 1;
+        while (m < 12 && day > MonthStarts[m]) ++m;
+        table.month[day] = static_cast<uint8_t>(m);
+    }
+    return table;
+}
+
+constexpr MonthsOfDays kMonthsOfDays = MakeMonthsOfDays();
+
+constexpr double kTwoTo32 = 4294967296.0;
 
 // A time a fraction of a second short of a whole second shows that second.
 constexpr double kSecondNudge = 0.000005;
@@ -48,11 +68,9 @@ bool SplitSerialDate(uint8_t* dateTimeRecord, const double& value) {
         }
         // Count the day of the year in a leap-year calendar.
         if (r > 59 && !IsLeapYear(static_cast<uint32_t>(year))) ++r;
-        int month = 1;
-        if (r > MonthStarts[1]) {
-            month = 2;
-            while (month < 12 && r > MonthStarts[month]) ++month;
-        }
+        // The loop above leaves r from 1 to 366.
+        const auto dayOfYear = static_cast<uint32_t>(r);
+        const unsigned month = dayOfYear <= 366 ? kMonthsOfDays.month[dayOfYear] : 12u;
         const int32_t day = r - MonthStarts[month - 1];
 
         StoreField<uint16_t>(dateTimeRecord, DT_YEAR, static_cast<uint16_t>(year));
@@ -64,8 +82,14 @@ bool SplitSerialDate(uint8_t* dateTimeRecord, const double& value) {
 
     // The fraction above the day's start, so that a negative value shows the
     // time of the day it falls in. Just below a whole day it can round up to
-    // 1, which is midnight.
-    double t = v - std::floor(v);
+    // 1, which is midnight. Below 2^32 the day's start of a value from 0 is
+    // its whole part as a 32-bit integer, and the difference is exact.
+    double t = 0;
+    if (v >= 0 && v < kTwoTo32) {
+        t = v - static_cast<double>(static_cast<uint32_t>(v));
+    } else {
+        t = v - std::floor(v);
+    }
     if (t >= 1.0) t = 0.0;
     const auto s = static_cast<uint32_t>(t * 86400.0);
     dateTimeRecord[DT_HOUR] = static_cast<uint8_t>(s / 3600);

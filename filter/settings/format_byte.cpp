@@ -41,7 +41,6 @@ constexpr uint16_t DateFormatWords[16] = {
 
 // Class 7, by digit field.
 constexpr uint16_t kSpecialHidden = 0x0E00;
-constexpr uint16_t kSpecialDefault = 0xFFFF;
 constexpr uint16_t SpecialFormatWords[16] = {
     0x0D00,           // bar of signs
     0x0000,           // general
@@ -61,14 +60,6 @@ constexpr uint16_t SpecialFormatWords[16] = {
     kSpecialDefault,  // the worksheet's default format
 };
 
-// The word and the hiding of each format byte without its protection bit,
-// made once from the tables above: the word kSpecialDefault stands for the
-// worksheet's default format.
-struct FormatMapping {
-    uint16_t word;
-    uint16_t hidden;  // CF_HIDDEN when the format hides the content
-};
-
 constexpr FormatMapping MappingOf(unsigned formatClass, unsigned digits) {
     if (formatClass == 5) return {DateFormatWords[digits], 0};
     if (formatClass == 6) return {static_cast<uint16_t>(digits), 0};
@@ -81,29 +72,14 @@ constexpr FormatMapping MappingOf(unsigned formatClass, unsigned digits) {
     return {static_cast<uint16_t>(FormatClassWords[formatClass] + digits), 0};
 }
 
-struct FormatMappings {
-    FormatMapping byLowBits[128];
-};
-
 constexpr FormatMappings MakeFormatMappings() {
     FormatMappings mappings{};
     for (unsigned b = 0; b < 128; ++b) mappings.byLowBits[b] = MappingOf((b >> 4) & 0x07, b & 0x0F);
     return mappings;
 }
 
-constexpr FormatMappings kFormatMappings = MakeFormatMappings();
-
 }  // namespace
 
-// Maps a format byte to its format word and starts the cell's flags afresh:
-// unprotected when bit 7 is clear, hidden when the cell's column is hidden
-// or the format hides the content.
-uint16_t MapFormatByte(WorkArea& wa, uint8_t formatByte) {
-    const FormatMapping mapping = kFormatMappings.byLowBits[formatByte & 0x7F];
-    uint16_t flags = (formatByte & 0x80) != 0 ? 0 : CF_UNPROTECTED;
-    if (ColumnHiddenAt(wa, wa.reader.cellCol) != 0) flags |= CF_HIDDEN;
-    wa.cell.cellFlags = static_cast<uint16_t>(flags | mapping.hidden);
-    return mapping.word == kSpecialDefault ? wa.defaultFormat : mapping.word;
-}
+constexpr FormatMappings kFormatMappings = MakeFormatMappings();
 
 }  // namespace vwks

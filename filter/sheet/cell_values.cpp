@@ -272,7 +272,10 @@ uint16_t ReadCellFormat(WorkArea& wa) {
     return TakeCellFormat(wa);
 }
 
-void ShowValue(WorkArea& wa, double& value) {
+namespace {
+
+// ShowValue, for the number and integer cells' own handlers to take in.
+[[gnu::always_inline]] inline void ShowCellValue(WorkArea& wa, double& value) {
     wa.cell.cellFlags |= CF_VALUE;
     const uint16_t flags = wa.cell.cellFlags;
     const uint16_t word = wa.cell.formatWord;
@@ -309,10 +312,14 @@ void ShowValue(WorkArea& wa, double& value) {
     RestoreFont(wa);
 }
 
+}  // namespace
+
+void ShowValue(WorkArea& wa, double& value) { ShowCellValue(wa, value); }
+
 void ConvertInteger(WorkArea& wa) {
     if (TakeCellFormat(wa) == 0) return;
     wa.cell.numberValue = static_cast<int16_t>(ReadWord(wa));
-    ShowValue(wa, wa.cell.numberValue);
+    ShowCellValue(wa, wa.cell.numberValue);
 }
 
 void ConvertNumber(WorkArea& wa) {
@@ -321,7 +328,7 @@ void ConvertNumber(WorkArea& wa) {
     uint8_t bytes[sizeof(double)] = {};
     ReadBytes(wa, bytes, sizeof bytes);
     std::memcpy(&wa.cell.numberValue, bytes, sizeof bytes);
-    ShowValue(wa, wa.cell.numberValue);
+    ShowCellValue(wa, wa.cell.numberValue);
 }
 
 void ConvertBlank(WorkArea& wa) {
