@@ -326,6 +326,19 @@ void ReadBytes(WorkArea& wa, void* destination, uint16_t count) {
     }
 }
 
+void EndFailedGroupRead(WorkArea& wa, uint8_t* out, uint16_t done, uint16_t count, uint16_t result) {
+    if (done != 0) {
+        wa.reader.recOffset += done;
+        wa.reader.recRemaining -= done;
+        wa.reader.status = 0;
+    }
+    StoreReadStatus(wa, result);
+    for (uint16_t i = done; i < count; ++i) {
+        if (wa.reader.recRemaining <= 0) return;
+        out[i] = ReadByte(wa);
+    }
+}
+
 namespace {
 
 // ReadCellPlace after the host failed the four bytes in one piece, or with

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "driver/host_interface.h"
 #include "driver/work_area.h"
 
 namespace vwks {
@@ -98,6 +99,36 @@ uint16_t SkipBytes(WorkArea& wa, int32_t count);
 bool ReadWordAhead(WorkArea& wa, uint16_t& value, uint16_t& failure);
 // Reads up to count bytes, stopping when the body is used up.
 void ReadBytes(WorkArea& wa, void* destination, uint16_t count);
+// The end of a read of count bytes into out made as ReadBytes makes it, whose
+// groups of four the caller read straight from the host up to done, where
+// the host failed the group with result: the groups booked, the failure
+// kept, and the bytes from done to count read one by one, as ReadBytes reads
+// them after a failed group.
+void EndFailedGroupRead(WorkArea& wa, uint8_t* out, uint16_t done, uint16_t count, uint16_t result);
+// ReadBytes(out, count) for a count the body holds that is a multiple of four
+// (and at least four): the groups in one loop in the caller, what follows a
+// failed group, or a lost position, out of line as ReadBytes does it.
+inline void ReadWholeGroups(WorkArea& wa, uint8_t* out, uint16_t count) {
+    if (wa.reader.positionLost != 0) [[unlikely]] {
+        ReadBytes(wa, out, count);
+        return;
+    }
+    const ReadDwordFn read = HostService<ReadDwordFn>(HS_READ_DWORD);
+    const uint64_t handle = gBindings.fileHandle;
+    uint16_t i = 0;
+    for (; i + 4u <= count; i = static_cast<uint16_t>(i + 4)) {
+        uint32_t value;
+        const uint16_t result = read(handle, &value);
+        if (result != 0) [[unlikely]] {
+            EndFailedGroupRead(wa, out, i, count, result);
+            return;
+        }
+        StoreField<uint32_t>(out, i, value);
+    }
+    wa.reader.recOffset += i;
+    wa.reader.recRemaining -= i;
+    wa.reader.status = 0;
+}
 // The column (byte), page (byte) and row (u16) at the start of a cell
 // header, as one word (column in bits 0-7, page in bits 8-15, row in bits
 // 16-31), in one host read where it can.

@@ -49,11 +49,10 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
 }
 
 // Stores the host character of each of count bytes as a 16-bit unit at out,
-// 0 for a zero byte, through the character service given. Kept out of line
-// so that the loop holds its pointers in registers across the calls; four
-// characters a step.
-[[gnu::noinline]] void StoreCharacters(const uint8_t* bytes, uint16_t count, uint8_t* out,
-                                       CharacterFn character, uint8_t* driverBlock) {
+// 0 for a zero byte, through the character service given; four characters a
+// step.
+[[gnu::always_inline]] inline void StoreCharactersHere(const uint8_t* bytes, uint16_t count, uint8_t* out,
+                                                       CharacterFn character, uint8_t* driverBlock) {
     auto one = [&](size_t k) {
         const uint8_t b = bytes[k];
         StoreField<uint16_t>(out, 2 * k, b != 0 ? character(driverBlock, b) : uint16_t{0});
@@ -77,6 +76,13 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
         }
     }
     for (; bytes != end; ++bytes, out += 2) one(0);
+}
+
+// StoreCharactersHere kept out of line, so that the loop holds its pointers
+// in registers across the calls.
+[[gnu::noinline]] void StoreCharacters(const uint8_t* bytes, uint16_t count, uint8_t* out,
+                                       CharacterFn character, uint8_t* driverBlock) {
+    StoreCharactersHere(bytes, count, out, character, driverBlock);
 }
 
 void WriteDateField(WorkArea& wa) {
@@ -206,7 +212,7 @@ void ConvertTextBytes(WorkArea& wa, const uint8_t* bytes, uint32_t count) {
         pending.count = kMaxPending;
         WriteRun(wa, pending);
     }
-    StoreCharacters(bytes, static_cast<uint16_t>(count), pending.data, character, driverBlock);
+    StoreCharactersHere(bytes, static_cast<uint16_t>(count), pending.data, character, driverBlock);
     pending.count = static_cast<uint16_t>(count);
     if (LoadField<uint16_t>(pending.data, 2u * (pending.count - 1u)) == 0) --pending.count;
     WriteRun(wa, pending);

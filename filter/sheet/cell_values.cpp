@@ -189,8 +189,9 @@ void ConvertLabelByBytes(WorkArea& wa) {
 void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
     uint8_t bytes[kLabelBodyLimit + 3];
     static_assert(kLabelBodyLimit + 3 <= 0xFFFF);
-    const auto total = static_cast<uint32_t>(wa.reader.recRemaining);  // lead + 2 to sizeof bytes
-    ReadBytes(wa, bytes, static_cast<uint16_t>(total));
+    // lead + 2 to sizeof bytes, a multiple of four (LabelBodyLead)
+    const auto total = static_cast<uint32_t>(wa.reader.recRemaining);
+    ReadWholeGroups(wa, bytes, static_cast<uint16_t>(total));
     const uint32_t body = total - lead;
     const uint8_t prefix = bytes[lead];
     const uint8_t n = bytes[lead + 1];
