@@ -48,41 +48,11 @@ void AddPending(WorkArea& wa, Pending& pending, uint16_t character) {
     ++pending.count;
 }
 
-// Stores the host character of each of count bytes as a 16-bit unit at out,
-// 0 for a zero byte, through the character service given; four characters a
-// step.
-[[gnu::always_inline]] inline void StoreCharactersHere(const uint8_t* bytes, uint16_t count, uint8_t* out,
-                                                       CharacterFn character, uint8_t* driverBlock) {
-    auto one = [&](size_t k) {
-        const uint8_t b = bytes[k];
-        StoreField<uint16_t>(out, 2 * k, b != 0 ? character(driverBlock, b) : uint16_t{0});
-    };
-    // Four bytes none of which is zero, the common case, go to the service
-    // without a test each.
-    auto call = [&](size_t k) { StoreField<uint16_t>(out, 2 * k, character(driverBlock, bytes[k])); };
-    const uint8_t* const end = bytes + count;
-    for (; end - bytes >= 4; bytes += 4, out += 8) {
-        const auto four = LoadField<uint32_t>(bytes, 0);
-        if (((four - 0x01010101u) & ~four & 0x80808080u) == 0) {
-            call(0);
-            call(1);
-            call(2);
-            call(3);
-        } else {
-            one(0);
-            one(1);
-            one(2);
-            one(3);
-        }
-    }
-    for (; bytes != end; ++bytes, out += 2) one(0);
-}
-
-// StoreCharactersHere kept out of line, so that the loop holds its pointers
+// StoreTextCharacters kept out of line, so that the loop holds its pointers
 // in registers across the calls.
 [[gnu::noinline]] void StoreCharacters(const uint8_t* bytes, uint16_t count, uint8_t* out,
                                        CharacterFn character, uint8_t* driverBlock) {
-    StoreCharactersHere(bytes, count, out, character, driverBlock);
+    StoreTextCharacters(bytes, count, out, character, driverBlock);
 }
 
 void WriteDateField(WorkArea& wa) {
@@ -212,10 +182,7 @@ void ConvertTextBytes(WorkArea& wa, const uint8_t* bytes, uint32_t count) {
         pending.count = kMaxPending;
         WriteRun(wa, pending);
     }
-    StoreCharactersHere(bytes, static_cast<uint16_t>(count), pending.data, character, driverBlock);
-    pending.count = static_cast<uint16_t>(count);
-    if (LoadField<uint16_t>(pending.data, 2u * (pending.count - 1u)) == 0) --pending.count;
-    WriteRun(wa, pending);
+    ConvertOneRun(wa, bytes, count);
 }
 
 void ReadHeader(WorkArea& wa) { ReadHeaderFooter(wa, SUB_HEADER); }

@@ -216,8 +216,10 @@ void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
         wa.outputState |= OS_BREAK_NEXT_ROW;
     } else {
         // At most the n characters and the terminating zero, never past the
-        // body.
-        ConvertTextBytes(wa, text, uint32_t{n} + 1 < body - 2 ? uint32_t{n} + 1 : body - 2);
+        // body, which one text record holds.
+        const uint32_t count = uint32_t{n} + 1 < body - 2 ? uint32_t{n} + 1 : body - 2;
+        static_assert(kLabelBodyLimit - 2 <= OUTPUT_DATA_SIZE / 2);
+        if (count != 0) ConvertOneRun(wa, text, count);
     }
     RestoreFont(wa);
 }
