@@ -186,7 +186,7 @@ void ConvertLabelByBytes(WorkArea& wa) {
 // and converted from there, as ConvertLabelByBytes converts it, which reads
 // no more of it than the prefix asks. A failed group is read again byte by
 // byte, as ever, and its failure kept.
-void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
+[[gnu::always_inline]] inline void ConvertLabelBody(WorkArea& wa, uint32_t lead) {
     uint8_t bytes[kLabelBodyLimit + 3];
     static_assert(kLabelBodyLimit + 3 <= 0xFFFF);
     // lead + 2 to sizeof bytes, a multiple of four (LabelBodyLead)
