@@ -304,6 +304,47 @@ TEST(Labels, ZeroBytesAreNotConverted) {
     EXPECT_EQ(conversion->CharacterCodes(), (std::vector<uint16_t>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
 }
 
+// A label body read in groups of four whose group the host fails: the host
+// did not move, so the bytes from there on, read one at a time, still give
+// the whole text, and the failure is reported. Where every read from there
+// fails, the text keeps what the groups before gave, and its other
+// characters are the zeros of the failed reads.
+TEST(Labels, FailedGroupOfABodyReadsOnByteByByte) {
+    const std::string text = "twenty-two characters.";  // a body of 25 bytes: 7 groups
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {0, 1}).Label({0, 0}, text, '"').Integer({0, 1}, 7, 0x71).Eof();
+    auto clean = MakeConversion(ws.Data(), LinkedSettingsFor(ws));
+    ASSERT_EQ(clean->Open(), 0);
+    const uint32_t opened = clean->Counts().reads;
+    ASSERT_EQ(clean->Run(), 0);
+    const uint32_t reads = clean->Counts().reads;
+
+    // The text each group read gives: 3 characters (after the lead bytes,
+    // the prefix and the length byte), then 4 a group.
+    std::vector<size_t> kept;
+    for (uint32_t n = opened + 1; n <= reads; ++n) {
+        std::string shown[2];
+        for (bool onward : {false, true}) {
+            auto conversion = MakeConversion(ws.Data(), LinkedSettingsFor(ws));
+            conversion->FailRead({n, onward});
+            ASSERT_EQ(conversion->Open(), 0);
+            EXPECT_EQ(conversion->Run(), host::HOST_INJECTED_READ) << n;
+            conversion->Close();
+            shown[onward] = ViewOf(conversion->Records()).tables.at(0).At(0, 0).text;
+        }
+        if (shown[1].empty() || shown[1] == text) continue;
+        // A read of the text's groups.
+        EXPECT_EQ(shown[0], text) << n;
+        const size_t k = shown[1].find("\\u0000");
+        ASSERT_NE(k, std::string::npos) << n;
+        std::string expected = text.substr(0, k);
+        for (size_t i = k; i < text.size(); ++i) expected += "\\u0000";
+        EXPECT_EQ(shown[1], expected) << n;
+        kept.push_back(k);
+    }
+    EXPECT_EQ(kept, (std::vector<size_t>{3, 7, 11, 15, 19}));
+}
+
 // What the host receives for one cell.
 struct Expected {
     uint16_t row, column;
