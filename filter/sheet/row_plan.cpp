@@ -38,7 +38,7 @@ RowCells PlanRow(WorkArea& wa) {
                 entry.formatByte = cursor.format;
                 entry.labelLength = int32_t{cursor.length} - kVersion1CellHeader;
                 cells.slots |= uint64_t{1} << slot;
-                cells.labels |= cursor.opcode == REC_LABEL;
+                cells.labels |= uint64_t{cursor.opcode == REC_LABEL} << slot;
             }
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
                 wa.rowPlan[slot].attributes = LookupCellAttributes(
@@ -56,7 +56,7 @@ RowCells PlanRow(WorkArea& wa) {
             entry.formatByte = cursor.format;
             entry.labelLength = int32_t{cursor.length} - (kVersion2CellPlace + kStyleWord);
             cells.slots |= uint64_t{1} << slot;
-            cells.labels |= cursor.opcode == REC_LABEL;
+            cells.labels |= uint64_t{cursor.opcode == REC_LABEL} << slot;
         }
         if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor

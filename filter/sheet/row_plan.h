@@ -14,7 +14,7 @@ namespace vwks {
 // column at slot i, as the column cursors stood when the row was planned.
 struct RowCells {
     uint64_t slots = 0;
-    bool labels = false;  // one of them holds a label
+    uint64_t labels = 0;  // those that hold a label, by the same bits
 };
 
 // Fills rowPlan for the row at out.row: the cell record at each position, and

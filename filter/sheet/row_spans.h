@@ -17,8 +17,9 @@ struct RowSpans {
 };
 
 // The spans of a row of columns positions (at most kMaxColumns) from its
-// plan and the width in characters of each position's column.
-RowSpans SpanRow(const RowPlanEntry* plan, const uint8_t* widths, uint32_t columns);
+// plan, the width in characters of each position's column, and the
+// positions of the plan that hold a label (bit i for position i).
+RowSpans SpanRow(const RowPlanEntry* plan, const uint8_t* widths, uint32_t columns, uint64_t labels);
 
 // The alignment code of a CellAttributes word that centres a label over the
 // cells after it.

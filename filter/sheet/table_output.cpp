@@ -382,15 +382,15 @@ void BeginTable(WorkArea& wa) {
 
 // Writes the record that starts the row at out.row, with the spans of its
 // cells from the row plan.
-void BeginRow(WorkArea& wa, bool labels) {
+void BeginRow(WorkArea& wa, uint64_t labels) {
     wa.out.column = wa.firstCol;
     const uint32_t columns = TableColumns(wa);
     // Only a label spills or is centred: in a row without one every
     // position covers itself.
-    if (labels) {
+    if (labels != 0) {
         uint8_t widths[kMaxColumns] = {};
         for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
-        const RowSpans row = SpanRow(wa.rowPlan, widths, columns);
+        const RowSpans row = SpanRow(wa.rowPlan, widths, columns, labels);
         std::memcpy(wa.columnSpans, row.spans, columns);
     } else {
         std::memset(wa.columnSpans, 1, columns);

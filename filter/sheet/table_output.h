@@ -14,8 +14,8 @@ namespace vwks {
 void BeginTable(WorkArea& wa);
 // Writes the record that starts the row at out.row, with its height, after
 // setting the spans of its cells from the row plan (row_plan.h); labels
-// tells whether the plan holds a label, as PlanRow gives it.
-void BeginRow(WorkArea& wa, bool labels);
+// holds the positions of the plan that hold a label, as PlanRow gives them.
+void BeginRow(WorkArea& wa, uint64_t labels);
 // Writes the cell record at the output position, with its edges, shading,
 // format word, value and value block, then its hidden-text and colour
 // records, and moves the output position past the columns it covers. A
