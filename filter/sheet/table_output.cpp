@@ -330,7 +330,7 @@ void SendFontColour(WorkArea& wa, uint32_t attributes) {
     if (colour >= kPaletteSize) colour = 0;
     if (colour != wa.currentColour) {
         std::memcpy(OutputData(), PaletteColour(colour), 3);
-        EmitRecord(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
+        EmitRecordInline(wa, OUT_FONT, SUB_FONT_COLOUR, LEN_FONT_COLOUR, 0);
         wa.currentColour = colour;
     }
 }
