@@ -388,8 +388,15 @@ void BeginRow(WorkArea& wa, uint64_t labels) {
     // Only a label spills or is centred: in a row without one every
     // position covers itself.
     if (labels != 0) {
-        uint8_t widths[kMaxColumns] = {};
-        for (uint32_t i = 0; i < columns; ++i) widths[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
+        // The widths of the extent's columns, by position: where every one is
+        // a column of the table they stand there in order.
+        uint8_t gathered[kMaxColumns] = {};
+        const uint8_t* widths = gathered;
+        if (uint32_t{wa.firstCol} + columns <= static_cast<uint32_t>(kMaxColumns)) {
+            widths = wa.columnWidths + wa.firstCol;
+        } else {
+            for (uint32_t i = 0; i < columns; ++i) gathered[i] = ColumnWidthAt(wa, uint32_t{wa.firstCol} + i);
+        }
         const RowSpans row = SpanRow(wa.rowPlan, widths, columns, labels);
         std::memcpy(wa.columnSpans, row.spans, columns);
     } else {
