@@ -292,6 +292,10 @@ struct WorkArea {
     RowPlanEntry rowPlan[kMaxColumns];  // the row being written, by extent column
     uint16_t currentColour;
     CellLook cellLooks[kCellLookCount];  // by a hash of their keys
+    // The bits of a look key that the row and the sheet give, and the row
+    // they were made for plus one (0: none); a table or row start clears it.
+    uint32_t rowLookBits;
+    uint32_t rowLookRow;
 
     // ---- cell values ---------------------------------------------------------
     CellInProgress cell;

@@ -285,10 +285,22 @@ void StorePageName(WorkArea& wa, uint8_t* data) {
 
 // The bits of a look key that the row and the sheet give: the extent's first
 // and last row, grid lines, the version.
-inline uint32_t RowLookBits(const WorkArea& wa) {
+inline uint32_t MakeRowLookBits(const WorkArea& wa) {
     return kLookKnown | (wa.out.row == wa.firstRow ? kLookFirstRow : 0) |
            (wa.out.row == wa.lastRow ? kLookLastRow : 0) | (wa.gridLines != 0 ? kLookGrid : 0) |
            (IsVersion2(wa) ? kLookVersion2 : 0);
+}
+
+// MakeRowLookBits, made once for the cells of a row. Nothing a cell's
+// conversion does changes the extent, the grid lines or the version; a table
+// or row start makes them again.
+inline uint32_t RowLookBits(WorkArea& wa) {
+    const uint32_t row = uint32_t{wa.out.row} + 1;
+    if (wa.rowLookRow != row) [[unlikely]] {
+        wa.rowLookBits = MakeRowLookBits(wa);
+        wa.rowLookRow = row;
+    }
+    return wa.rowLookBits;
 }
 
 // The bits of a look key that the column gives: the extent's first and last
@@ -378,12 +390,14 @@ void BeginTable(WorkArea& wa) {
     wa.out.row = wa.firstRow;
     wa.out.column = wa.firstCol;
     wa.out.page = wa.firstPage;
+    wa.rowLookRow = 0;
 }
 
 // Writes the record that starts the row at out.row, with the spans of its
 // cells from the row plan.
 void BeginRow(WorkArea& wa, uint64_t labels) {
     wa.out.column = wa.firstCol;
+    wa.rowLookRow = 0;
     const uint32_t columns = TableColumns(wa);
     // Only a label spills or is centred: in a row without one every
     // position covers itself.
