@@ -61,6 +61,35 @@ inline bool TakeUnreadHeader(WorkArea& wa, uint32_t& position) {
     position = r.positionBase;
     return true;
 }
+// Leaves the version-1 cell start that ReadVersion1CellStart just read (it
+// returned true, from a header read at a known position) to be taken by
+// TakeLeftCellStart as it stands: the bookkeeping is kept, and the current
+// record is left at its header, so that its closing skip moves back over
+// what was read.
+inline void LeaveCellStart(WorkArea& wa, uint8_t format, uint32_t place) {
+    ReaderState& r = wa.reader;
+    r.cellStartLeft = 1;
+    r.leftFormat = format;
+    r.leftPlace = place;
+    r.leftAt = r.positionBase;
+    r.leftRemaining = r.recRemaining;
+    r.recRemaining = -r.recOffset;
+}
+// Takes the cell start that LeaveCellStart left, while nothing has read,
+// skipped or moved the file since: the bookkeeping becomes what the read
+// left, position is where its header stands, and format and place are as
+// read. False, with nothing changed, where none is left.
+inline bool TakeLeftCellStart(WorkArea& wa, uint32_t& position, uint8_t& format, uint32_t& place) {
+    ReaderState& r = wa.reader;
+    if (r.cellStartLeft == 0) return false;
+    r.cellStartLeft = 0;
+    if (r.recRemaining != -r.recOffset || r.positionBase != r.leftAt || r.positionLost != 0) return false;
+    r.recRemaining = r.leftRemaining;
+    position = r.leftAt;
+    format = r.leftFormat;
+    place = r.leftPlace;
+    return true;
+}
 // Copies a failed read's status into readFailure unless a failure is kept.
 void NoteReadFailure(WorkArea& wa);
 // The host's file position, through its get-position service (TellPosition

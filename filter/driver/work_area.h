@@ -217,6 +217,14 @@ struct ReaderState {
     // (-1: none), for TakeUnreadHeader.
     uint32_t unreadAt;
     int32_t unreadLength;
+    // A cell record's start (header, format byte and place) that
+    // LeaveCellStart left for TakeLeftCellStart: where its header stands,
+    // the body bytes it left, its format byte and its place.
+    uint8_t cellStartLeft;
+    uint8_t leftFormat;
+    uint32_t leftAt;
+    int32_t leftRemaining;
+    uint32_t leftPlace;
 };
 
 // Values of WorkArea::level.

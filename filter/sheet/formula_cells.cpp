@@ -35,23 +35,35 @@ constexpr uint16_t kTextClass = 0x0900;
 constexpr size_t kNumberTextAt = 11;
 
 // What follows a formula record: the rest of its body is skipped and the
-// next record's header read.
-enum class Following { StringResult, OtherRecord, NoRecord };
+// next record's header read. On version 1, from a known position, a cell
+// record's header is read on through its cell header, as the walk's advance
+// reads it, and left to the walk (CellStartLeft).
+enum class Following { StringResult, OtherRecord, CellStartLeft, NoRecord };
 
-Following ReadFollowingHeader(WorkArea& wa) {
+[[gnu::always_inline]] inline Following ReadFollowingHeader(WorkArea& wa) {
     if (wa.reader.recRemaining != 0) SkipBytes(wa, wa.reader.recRemaining);
-    const uint16_t opcode = ReadRecordHeader(wa);
+    if (!IsVersion2(wa) && wa.reader.positionKnown != 0 && wa.reader.positionLost == 0) {
+        uint8_t format = 0;
+        uint32_t place = 0;
+        if (ReadVersion1CellStart(wa, format, place)) {
+            LeaveCellStart(wa, format, place);
+            return Following::CellStartLeft;
+        }
+    } else {
+        ReadRecordHeader(wa);
+    }
     if (wa.reader.status != 0) return Following::NoRecord;
-    return opcode == REC_FORMULA_STRING ? Following::StringResult : Following::OtherRecord;
+    return wa.reader.recType == REC_FORMULA_STRING ? Following::StringResult : Following::OtherRecord;
 }
 
 // Leaves the record after a formula to the cell pass: its skip moves back
 // over the header just read, so that the record is read again in turn. A
-// failed read leaves no header to return to.
+// failed read leaves no header to return to. A cell start left is the
+// walk's already.
 void ReturnToHeader(WorkArea& wa, Following following) {
     if (following == Following::OtherRecord)
         UnreadRecordHeader(wa);
-    else
+    else if (following == Following::NoRecord)
         EndRecordHere(wa);
 }
 

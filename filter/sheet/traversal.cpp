@@ -91,15 +91,22 @@ void TakeStyleWord(WorkArea& wa, ColumnCursor& cursor) {
 // not a cell record's (or failed), for AdvanceCursor to go on from it; true
 // with the cursor set or cleared as AdvanceCursor leaves it.
 bool AdvanceVersion1Cursor(WorkArea& wa, ColumnCursor& cursor, uint16_t column) {
-    // The cell's handler has most often read its whole body.
-    if (wa.reader.recRemaining != 0) SkipRecordRest(wa);
-    if (!TellPosition(wa, cursor.position)) {
-        cursor = ColumnCursor{};
-        return true;
-    }
     uint8_t format = 0;
     uint32_t place = 0;
-    if (!ReadVersion1CellStart(wa, format, place)) return false;
+    // The cell's handler has most often read its whole body; a formula's
+    // handler has read the next record's cell start and left it.
+    bool taken = false;
+    if (wa.reader.recRemaining != 0) {
+        taken = TakeLeftCellStart(wa, cursor.position, format, place);
+        if (!taken) SkipRecordRest(wa);
+    }
+    if (!taken) {
+        if (!TellPosition(wa, cursor.position)) {
+            cursor = ColumnCursor{};
+            return true;
+        }
+        if (!ReadVersion1CellStart(wa, format, place)) return false;
+    }
     wa.reader.cellCol = static_cast<uint8_t>(place);
     wa.reader.cellPage = static_cast<uint8_t>(place >> 8);
     wa.reader.cellRow = static_cast<uint16_t>(place >> 16);

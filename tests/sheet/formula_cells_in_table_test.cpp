@@ -106,6 +106,48 @@ TEST(FormulaCells, StringResultAndTheColumnsNextCell) {
     EXPECT_EQ(t.At(1, 1).text, "5");
 }
 
+// On version 1 the look for a string result reads a cell record after the
+// formula through its cell header and leaves it to the walk: each kind of
+// record after a formula, a blank whose body is its cell header alone, an
+// attribute record, the next column's first cell and the end of the file,
+// is taken in turn, in a whole file and in one cut inside the last cell
+// header.
+TEST(FormulaCells, EachRecordAfterAFormulaIsTakenInTurn) {
+    Worksheet ws(1);
+    ws.Bof().ActiveRange({0, 0}, {1, 9});
+    // The blank's fixed format tells it from an empty position.
+    ws.Formula({0, 0}, 1.0, {}, kGeneral).Blank({0, 1}, 0x02);
+    ws.Formula({0, 2}, 2.0, {}, kGeneral).Label({0, 3}, "L", '\'', kGeneral);
+    ws.Formula({0, 4}, 3.0, {}, kGeneral).Formula({0, 5}, 4.0, {}, kGeneral).Integer({0, 6}, 6, kGeneral);
+    ws.Formula({0, 7}, 5.0, {}, kGeneral).CellAttributes({0, 8}, 0x0002).Number({0, 8}, 8.5, kGeneral);
+    ws.Formula({0, 9}, 7.0, {}, kGeneral);
+    ws.Formula({1, 0}, 9.0, {}, kGeneral).Integer({1, 1}, 10, kGeneral);
+    ws.Formula({1, 8}, 11.0, {}, kGeneral).Integer({1, 9}, 12, kGeneral);
+    const Bytes whole = ws.Eof().Data();
+    // Cut two bytes into the cell header of the last cell, an integer
+    // (11 bytes) before the end-of-file record (4 bytes).
+    const Bytes cut(whole.begin(), whole.end() - 4 - 11 + 4 + 2);
+    const struct {
+        int row, column;
+        const char* text;
+    } expected[] = {{0, 0, "1"}, {1, 0, ""},    {2, 0, "2"}, {3, 0, "L"}, {4, 0, "3"},
+                    {5, 0, "4"}, {6, 0, "6"},   {7, 0, "5"}, {8, 0, "8.5"}, {9, 0, "7"},
+                    {0, 1, "9"}, {1, 1, "10"}, {8, 1, "11"}, {9, 1, "12"}};
+    for (const Bytes* file : {&whole, &cut}) {
+        SCOPED_TRACE(file == &whole ? "whole file" : "cut file");
+        const RunResult r = RunAll(*file, LinkedSettingsFor(ws));
+        EXPECT_TRUE(r.violations.empty());
+        EXPECT_EQ(r.runStatus != 0, file == &cut);
+        const TableView t = ViewOf(r.records).tables.at(0);
+        for (const auto& e : expected) {
+            const bool lost = file == &cut && e.row == 9 && e.column == 1;
+            EXPECT_EQ(t.At(e.row, e.column).text, lost ? "" : e.text) << "row " << e.row << " column " << e.column;
+        }
+        EXPECT_EQ(t.At(8, 0).top, 3) << "the attribute record reaches its cell";
+        EXPECT_EQ(t.At(1, 0).formatWord, 0x8202) << "the blank is written";
+    }
+}
+
 TEST(FormulaCells, CoveredByACentredLabelWritesNothing) {
     Worksheet ws(2);
     StyleDescription centred = DefaultStyle();
