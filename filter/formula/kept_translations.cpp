@@ -123,27 +123,37 @@ bool Matches(const KeptFormula& entry, const uint8_t* data, const FormulaKeys& k
 
 uint16_t TranslateKeeping(KeptFormulas& kept, uint8_t* data, uint16_t dataLength,
                           uint8_t* scratch, const FormulaContext& context) {
+    return TranslateKeepingAt(kept, data, data, dataLength, scratch, context);
+}
+
+uint16_t TranslateKeepingAt(KeptFormulas& kept, uint8_t* data, const uint8_t* source, uint16_t dataLength,
+                            uint8_t* scratch, const FormulaContext& context) {
     const bool keepable = dataLength != 0 && dataLength <= kKeptFormulaData &&
                           (context.namedRangeCount == 0 || context.namedRanges == nullptr);
-    if (!keepable) return TranslateFormula(data, dataLength, scratch, context);
-
-    const FormulaKeys keys = KeysOf(context, dataLength);
-    for (KeptFormula& entry : kept.entries) {
-        uint16_t out[kKeptAbsoluteWords];
-        if (!Matches(entry, data, keys, context, out)) continue;
-        entry.lastUse = ++kept.clock;
-        // The whole field: what lies past the stream's length and its ending
-        // 0 is no part of the result.
-        std::memcpy(data, entry.stream, kKeptFormulaStream);
-        for (size_t k = 0; k < entry.absoluteCount; ++k) {
-            const uint8_t at = entry.absoluteWords[k].streamAt;
-            data[at] = static_cast<uint8_t>(out[k] & 0xFF);
-            data[at + 1] = static_cast<uint8_t>(out[k] >> 8);
+    if (keepable) {
+        const FormulaKeys keys = KeysOf(context, dataLength);
+        for (KeptFormula& entry : kept.entries) {
+            // The words written anew are read from the source before the
+            // stream is laid over it.
+            uint16_t out[kKeptAbsoluteWords];
+            if (!Matches(entry, source, keys, context, out)) continue;
+            entry.lastUse = ++kept.clock;
+            // The whole field: what lies past the stream's length and its
+            // ending 0 is no part of the result.
+            std::memcpy(data, entry.stream, kKeptFormulaStream);
+            for (size_t k = 0; k < entry.absoluteCount; ++k) {
+                const uint8_t at = entry.absoluteWords[k].streamAt;
+                data[at] = static_cast<uint8_t>(out[k] & 0xFF);
+                data[at + 1] = static_cast<uint8_t>(out[k] >> 8);
+            }
+            data[entry.streamLength] = 0;
+            return entry.streamLength;
         }
-        data[entry.streamLength] = 0;
-        return entry.streamLength;
+        if (source != data) std::memmove(data, source, dataLength);
+        return TranslateAndKeep(kept, data, dataLength, scratch, context, keys);
     }
-    return TranslateAndKeep(kept, data, dataLength, scratch, context, keys);
+    if (source != data) std::memmove(data, source, dataLength);
+    return TranslateFormula(data, dataLength, scratch, context);
 }
 
 }  // namespace vwks

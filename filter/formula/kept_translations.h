@@ -23,5 +23,11 @@ namespace vwks {
 // is written only when the formula is translated.
 uint16_t TranslateKeeping(KeptFormulas& kept, uint8_t* data, uint16_t dataLength,
                           uint8_t* scratch, const FormulaContext& context);
+// TranslateKeeping for formula data that stands at source, inside the data
+// buffer, no sooner than its start and with at least kKeptFormulaData bytes
+// of the buffer from there: the result is written at data as
+// TranslateKeeping writes it, and data then holds it alone.
+uint16_t TranslateKeepingAt(KeptFormulas& kept, uint8_t* data, const uint8_t* source, uint16_t dataLength,
+                            uint8_t* scratch, const FormulaContext& context);
 
 }  // namespace vwks

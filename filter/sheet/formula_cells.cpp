@@ -25,6 +25,9 @@ constexpr int32_t kFormulaBodyLimit = 8 + 2 + kFormulaDataLimit;
 static_assert(kFormulaBufferSize >= kFormulaDataCapacity);
 static_assert(kFormulaBufferSize >= kFormulaDataLimit);
 static_assert(kFormulaBufferSize >= kFormulaBodyLimit);
+// A whole body's data is matched against the kept translations where it
+// stands, a whole kept field from there.
+static_assert(10 + kKeptFormulaData <= kFormulaBufferSize);
 static_assert(kFormulaWorkSize >= kIntermediateLimit);
 
 // Display class of a format word (bits 8-11); class 9 shows text.
@@ -71,9 +74,9 @@ void ReturnToHeader(WorkArea& wa, Following following) {
 // the grouped label bodies), a body of a value, a length word and up to
 // kFormulaDataLimit bytes of data is read whole into the formula buffer: in
 // groups of four, then a word and a byte for what is left. The value is taken
-// from it and the data moved to the buffer's start, m its length. False
+// from it, and the data stands at dataAt, m its length. False
 // leaves the body to be read piece by piece.
-bool ReadWholeBody(WorkArea& wa, bool formulaMode, uint16_t& m) {
+bool ReadWholeBody(WorkArea& wa, bool formulaMode, uint16_t& m, uint16_t& dataAt) {
     const int32_t total = wa.reader.recRemaining;
     if (!formulaMode || wa.groupedLabels == 0 || total < 10 || total > kFormulaBodyLimit) return false;
     uint8_t* const buffer = wa.formulaBuffer;
@@ -83,13 +86,7 @@ bool ReadWholeBody(WorkArea& wa, bool formulaMode, uint16_t& m) {
     if ((total & 1) != 0) buffer[total - 1] = ReadByte(wa);
     std::memcpy(&wa.cell.numberValue, buffer, sizeof wa.cell.numberValue);
     m = static_cast<uint16_t>(total - 10);
-    // A short formula moves as a whole kept field, which lies inside the
-    // buffer; the bytes past its data are no part of it.
-    static_assert(10 + kKeptFormulaData <= kFormulaBufferSize);
-    if (m <= kKeptFormulaData)
-        std::memmove(buffer, buffer + 10, kKeptFormulaData);
-    else
-        std::memmove(buffer, buffer + 10, m);
+    dataAt = 10;
     return true;
 }
 
@@ -139,7 +136,8 @@ void ConvertFormulaCell(WorkArea& wa) {
     }
     const bool formulaMode = (HostOptionWord() & OPT_FORMULA_MODE) != 0;
     uint16_t m = 0;
-    if (!ReadWholeBody(wa, formulaMode, m)) {
+    uint16_t dataAt = 0;  // where the data stands in the formula buffer
+    if (!ReadWholeBody(wa, formulaMode, m, dataAt)) {
         // A short body leaves the rest of the value 0, not the previous cell's.
         uint8_t value[sizeof wa.cell.numberValue] = {};
         ReadBytes(wa, value, sizeof value);
@@ -158,8 +156,8 @@ void ConvertFormulaCell(WorkArea& wa) {
         const FormulaContext context{wa.reader.cellRow,  wa.reader.cellCol,  wa.firstRow,    wa.firstCol,
                                      wa.rowCount, wa.colCount, HostFormatId(), '.',
                                      names.entries, names.count};
-        wa.cell.valueBlockLength = TranslateKeeping(wa.keptFormulas, wa.formulaBuffer, m,
-                                                    wa.scratch.formulaWork, context);
+        wa.cell.valueBlockLength = TranslateKeepingAt(wa.keptFormulas, wa.formulaBuffer, wa.formulaBuffer + dataAt,
+                                                      m, wa.scratch.formulaWork, context);
         if (wa.cell.valueBlockLength != 0 && (wa.cell.formatWord & kClassMask) == kTextClass) {
             // A text-format cell shows its formula as text and carries none.
             RenderFormulaText(wa.formulaText, sizeof wa.formulaText, wa.formulaBuffer,
