@@ -469,21 +469,32 @@ bool ReadVersion1CellStart(WorkArea& wa, uint8_t& format, uint32_t& place) {
 RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
     ReaderState& r = wa.reader;
     RunPassEnd end{RunPass::Declined, false, 0, 0, 0};
-    if (last < 0) return end;
+    if (last < 0 || r.status != 0 || r.recordReadFailed != 0 || r.positionKnown == 0 ||
+        r.positionLost != 0 || r.recOffset != 4)
+        return end;
     const ReadDwordFn read = HostService<ReadDwordFn>(HS_READ_DWORD);
     const SkipFn skip = HostService<SkipFn>(HS_SKIP);
     const uint64_t handle = gBindings.fileHandle;
     // The current record while the loop runs: its header stands at base,
-    // read whole; r's fields are brought up to date before every return and
-    // before any other reader operation.
+    // read whole, with nothing of its body read; status 0 and the position
+    // known all along. r's fields are brought up to date before every
+    // return and before any other reader operation; cellCol and cellPage
+    // from the four bytes of the last record passed over (passed).
     uint32_t base = r.positionBase;
     uint16_t type = r.recType;
     int32_t remaining = r.recRemaining;
-    while (r.status == 0 && r.recordReadFailed == 0 && r.positionKnown != 0 && r.positionLost == 0 &&
-           r.recOffset == 4 && IsCellOpcode(type) && remaining > 4 && remaining <= kLargestSkip + 4) {
-        uint32_t value = 0;
+    uint32_t passed = 0;
+    bool anyPassed = false;
+    const auto keepPlace = [&] {
+        if (!anyPassed) return;
+        r.cellCol = static_cast<uint8_t>(passed >> 8);
+        r.cellPage = static_cast<uint8_t>(passed >> 16);
+    };
+    while (IsCellOpcode(type) && remaining > 4 && remaining <= kLargestSkip + 4) {
+        uint32_t value;
         const uint16_t result = read(handle, &value);
         if (result != 0) [[unlikely]] {
+            keepPlace();
             end.pass = RunPass::Failed;
             end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
             end.keptBefore = r.readFailure;
@@ -495,6 +506,7 @@ RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
             return end;
         }
         if (static_cast<int32_t>(static_cast<uint8_t>(value >> 8)) > last) {
+            keepPlace();
             end.pass = RunPass::Column;
             end.first = value;
             end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
@@ -505,11 +517,12 @@ RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
             r.recRemaining = remaining - 4;
             return end;
         }
-        r.cellCol = static_cast<uint8_t>(value >> 8);
-        r.cellPage = static_cast<uint8_t>(value >> 16);
+        passed = value;
+        anyPassed = true;
         const int32_t rest = remaining - 4;
         const uint16_t skipped = skip(handle, static_cast<int16_t>(rest));
         if (skipped != 0) [[unlikely]] {
+            keepPlace();
             r.positionBase = base;
             r.recType = type;
             r.recOffset = 8 + rest;
@@ -520,40 +533,42 @@ RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
         }
         const uint16_t previous = type;
         base += 4 + static_cast<uint32_t>(remaining);
-        uint32_t header = 0;
+        uint32_t header;
         const uint16_t headerRead = read(handle, &header);
-        if (headerRead != 0) [[unlikely]] {
-            r.positionBase = base;
-            r.recOffset = 0;
-            r.recordReadFailed = 0;
-            r.positionKnown = 0;
-            ReadHeaderInPieces(wa, headerRead);
-        } else {
+        if (headerRead == 0) [[likely]] {
             type = static_cast<uint16_t>(header);
             remaining = static_cast<uint16_t>(header >> 16);
             if (previous != REC_FORMULA) continue;
             r.positionBase = base;
             r.recType = type;
-            r.recOffset = 4;
             r.recRemaining = remaining;
+        } else {
+            r.positionBase = base;
+            r.recOffset = 0;
+            r.recordReadFailed = 0;
+            r.positionKnown = 0;
+            ReadHeaderInPieces(wa, headerRead);
         }
         // After a formula (or a failed header), as the record-by-record pass
         // goes on.
+        keepPlace();
         if (previous == REC_FORMULA &&
             (r.recType == REC_FORMULA_STRING || r.recType == REC_CELL_ATTRIBUTES)) {
             if (r.recType == REC_CELL_ATTRIBUTES) end.attributesPassed = true;
             SkipRecordRest(wa);
             ReadRecordHeader(wa);
         }
+        if (r.status != 0 || r.recordReadFailed != 0 || r.positionKnown == 0 || r.positionLost != 0 ||
+            r.recOffset != 4)
+            return end;
         base = r.positionBase;
         type = r.recType;
         remaining = r.recRemaining;
     }
-    if (r.status == 0 && r.recOffset == 4) {
-        r.positionBase = base;
-        r.recType = type;
-        r.recRemaining = remaining;
-    }
+    keepPlace();
+    r.positionBase = base;
+    r.recType = type;
+    r.recRemaining = remaining;
     return end;
 }
 
