@@ -74,11 +74,11 @@ void RestoreFont(WorkArea& wa) {
     if (wa.currentFont != 0) SelectFont(wa, 0);
 }
 
-// True when the cell at (cellRow, cellCol) is not at the output position:
-// a span to its left covers its column in this row, or the output has moved
-// past it. Such a cell writes nothing.
-bool CellIsCovered(const WorkArea& wa) {
-    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
+// True when the cell at (cellRow, cellCol), whose slot in the column tables
+// is given, is not at the output position: a span to its left covers its
+// column in this row, or the output has moved past it. Such a cell writes
+// nothing.
+bool CellIsCovered(const WorkArea& wa, uint32_t slot) {
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return true;
     if (wa.columnSpans[slot] == 0) return true;
     return wa.out.column > wa.reader.cellCol || wa.out.column > wa.lastCol;
@@ -226,8 +226,7 @@ void ConvertLabelByBytes(WorkArea& wa) {
 
 // The style of a cell whose style word the walk kept: the row plan found it
 // for the same word at the row start, so the search is not made again.
-void SelectKeptStyle(WorkArea& wa) {
-    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
+void SelectKeptStyle(WorkArea& wa, uint32_t slot) {
     if (slot < static_cast<uint32_t>(kMaxColumns)) {
         const RowPlanEntry& entry = wa.rowPlan[slot];
         if (entry.opcode != 0 && entry.styleId == wa.cell.styleWord) {
@@ -238,25 +237,24 @@ void SelectKeptStyle(WorkArea& wa) {
     SelectStyle(wa, wa.cell.styleWord);
 }
 
-}  // namespace
-
-// The format of the cell in progress, whose header the walk established.
-// Returns 1 when the cell is to be written: it lies in the extent and stands
-// at the output position. A cell covered by a span writes nothing; its
-// record is left to the walk.
-uint16_t TakeCellFormat(WorkArea& wa) {
+// TakeCellFormat, giving the cell's slot in the column tables when it is to
+// be written and kMaxColumns when not. The number and integer handlers keep
+// the slot for the cell's output: nothing after this moves the cell or the
+// extent.
+[[gnu::always_inline]] inline uint32_t TakeCellFormatAtSlot(WorkArea& wa) {
     // A style word the walk kept is this cell's alone.
     const bool styleKept = wa.cell.styleKept != 0;
     wa.cell.styleKept = 0;
-    if (wa.cell.inExtent == 0) return 0;
+    if (wa.cell.inExtent == 0) return kMaxColumns;
     uint8_t formatByte = wa.cell.formatByte;
-    if (CellIsCovered(wa)) {
+    const uint32_t slot = ColumnSlot(wa, wa.reader.cellCol);
+    if (CellIsCovered(wa, slot)) {
         ClearCellOutput(wa.cell);
-        return 0;
+        return kMaxColumns;
     }
     if (IsVersion2(wa)) {
         if (styleKept) {
-            SelectKeptStyle(wa);
+            SelectKeptStyle(wa, slot);
         } else {
             SelectStyle(wa, ReadWord(wa));
         }
@@ -264,7 +262,17 @@ uint16_t TakeCellFormat(WorkArea& wa) {
     }
     wa.cell.formatWord = MapFormatByte(wa, formatByte);
     wa.cell.cellFlags |= CF_FORMAT;
-    return 1;
+    return slot;
+}
+
+}  // namespace
+
+// The format of the cell in progress, whose header the walk established.
+// Returns 1 when the cell is to be written: it lies in the extent and stands
+// at the output position. A cell covered by a span writes nothing; its
+// record is left to the walk.
+uint16_t TakeCellFormat(WorkArea& wa) {
+    return TakeCellFormatAtSlot(wa) < static_cast<uint32_t>(kMaxColumns) ? 1 : 0;
 }
 
 uint16_t ReadCellFormat(WorkArea& wa) {
@@ -277,8 +285,9 @@ uint16_t ReadCellFormat(WorkArea& wa) {
 
 namespace {
 
-// ShowValue, for the number and integer cells' own handlers to take in.
-[[gnu::always_inline]] inline void ShowCellValue(WorkArea& wa, double& value) {
+// ShowValue, for the number and integer cells' own handlers to take in, with
+// the cell's slot in the column tables.
+[[gnu::always_inline]] inline void ShowCellValue(WorkArea& wa, double& value, uint32_t slot) {
     wa.cell.cellFlags |= CF_VALUE;
     const uint16_t flags = wa.cell.cellFlags;
     const uint16_t word = wa.cell.formatWord;
@@ -294,7 +303,7 @@ namespace {
     }
     wa.cell.numberValue = value;
 
-    const uint32_t attributes = PositionAttributes(wa, ColumnSlot(wa, wa.reader.cellCol));
+    const uint32_t attributes = PositionAttributes(wa, slot);
     EmitCell(wa, CellAlignment(attributes, ALIGN_RIGHT));
     SelectCellFont(wa, attributes);
 
@@ -317,21 +326,25 @@ namespace {
 
 }  // namespace
 
-void ShowValue(WorkArea& wa, double& value) { ShowCellValue(wa, value); }
+void ShowValue(WorkArea& wa, double& value) {
+    ShowCellValue(wa, value, ColumnSlot(wa, wa.reader.cellCol));
+}
 
 void ConvertInteger(WorkArea& wa) {
-    if (TakeCellFormat(wa) == 0) return;
+    const uint32_t slot = TakeCellFormatAtSlot(wa);
+    if (slot >= static_cast<uint32_t>(kMaxColumns)) return;
     wa.cell.numberValue = static_cast<int16_t>(ReadWord(wa));
-    ShowCellValue(wa, wa.cell.numberValue);
+    ShowCellValue(wa, wa.cell.numberValue, slot);
 }
 
 void ConvertNumber(WorkArea& wa) {
-    if (TakeCellFormat(wa) == 0) return;
+    const uint32_t slot = TakeCellFormatAtSlot(wa);
+    if (slot >= static_cast<uint32_t>(kMaxColumns)) return;
     // A body cut short shows 0, not the previous cell's value.
     uint8_t bytes[sizeof(double)] = {};
     ReadBytes(wa, bytes, sizeof bytes);
     std::memcpy(&wa.cell.numberValue, bytes, sizeof bytes);
-    ShowCellValue(wa, wa.cell.numberValue);
+    ShowCellValue(wa, wa.cell.numberValue, slot);
 }
 
 void ConvertBlank(WorkArea& wa) {
