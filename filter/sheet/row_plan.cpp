@@ -37,8 +37,10 @@ RowCells PlanRow(WorkArea& wa) {
                 entry.opcode = cursor.opcode;
                 entry.formatByte = cursor.format;
                 entry.labelLength = int32_t{cursor.length} - kVersion1CellHeader;
-                cells.slots |= uint64_t{1} << slot;
-                cells.labels |= uint64_t{cursor.opcode == REC_LABEL} << slot;
+                const uint64_t bit = uint64_t{1} << slot;
+                cells.slots |= bit;
+                // Without a branch: cells and labels alternate as the sheet has them.
+                cells.labels |= bit & (uint64_t{0} - uint64_t{cursor.opcode == REC_LABEL});
             }
             if (AttributesMayStandAt(wa.attrCursors[slot], row))
                 wa.rowPlan[slot].attributes = LookupCellAttributes(
@@ -55,8 +57,10 @@ RowCells PlanRow(WorkArea& wa) {
             entry.opcode = cursor.opcode;
             entry.formatByte = cursor.format;
             entry.labelLength = int32_t{cursor.length} - (kVersion2CellPlace + kStyleWord);
-            cells.slots |= uint64_t{1} << slot;
-            cells.labels |= uint64_t{cursor.opcode == REC_LABEL} << slot;
+            const uint64_t bit = uint64_t{1} << slot;
+            cells.slots |= bit;
+            // Without a branch: cells and labels alternate as the sheet has them.
+            cells.labels |= bit & (uint64_t{0} - uint64_t{cursor.opcode == REC_LABEL});
         }
         if (entry.opcode != 0) {
             // The style word stands after the cell's place, where the cursor
