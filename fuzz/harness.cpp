@@ -499,9 +499,24 @@ int RunDateFormat(const uint8_t* data, size_t size) {
     }
 
     Workbench bench;
+    std::vector<host::Record> texts;
+    bench.Host().SetRecordSink([&texts](const host::Record& written) {
+        texts.push_back(written);
+        return uint16_t{0};
+    });
     const uint32_t before = bench.Host().Counts().writes;
     FormatDateTime(bench.Wa(), value, DateTemplates[index]);
     Require(bench.Host().Counts().writes - before <= 1, "a date text is at most one record");
+    // The table's own form of the template writes the same text.
+    const size_t first = texts.size();
+    FormatDateTimeAt(bench.Wa(), value, index);
+    Require(texts.size() == 2 * first, "both forms of a template write as many records");
+    for (size_t i = 0; i < first; ++i) {
+        const host::Record& a = texts[i];
+        const host::Record& b = texts[first + i];
+        Require(a.kind == b.kind && a.count == b.count && a.data == b.data,
+                "both forms of a template write the same text");
+    }
     return 0;
 }
 
