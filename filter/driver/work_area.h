@@ -300,10 +300,6 @@ struct WorkArea {
     RowPlanEntry rowPlan[kMaxColumns];  // the row being written, by extent column
     uint16_t currentColour;
     CellLook cellLooks[kCellLookCount];  // by a hash of their keys
-    // The bits of a look key that the row and the sheet give, and the row
-    // they were made for plus one (0: none); a table or row start clears it.
-    uint32_t rowLookBits;
-    uint32_t rowLookRow;
 
     // ---- cell values ---------------------------------------------------------
     CellInProgress cell;
@@ -319,6 +315,13 @@ struct WorkArea {
     char formulaText[kFormulaTextSize];
     // The translations of the last short formulas (TranslateKeeping).
     KeptFormulas keptFormulas;
+
+    // ---- table, row and cell output, kept last -------------------------------
+    // The bits of a look key that the row and the sheet give, and the row
+    // they were made for plus one (0: none); a table or row start clears it.
+    // Here they move no field that the cells' conversion reads.
+    uint32_t rowLookBits;
+    uint32_t rowLookRow;
 };
 
 // True for a version-2 worksheet: every version-dependent step tests this.
