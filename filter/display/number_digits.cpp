@@ -313,17 +313,6 @@ char* FormatDigitsFromWords(char* out, char* limit, uint64_t integer, int leadin
     return text.Finish() - 1;
 }
 
-// Puts count (1 to 8) characters chars, the first lowest, at byte at (1 to
-// 15) of the 16 bytes first, second, whose bytes from there are zeros.
-void AppendChars(uint64_t& first, uint64_t& second, int at, uint64_t chars) {
-    if (at < 8) {
-        first |= chars << (8 * at);
-        second |= chars >> (64 - 8 * at);
-    } else {
-        second |= chars << (8 * (at - 8));
-    }
-}
-
 // Scientific notation with up to nine places when the reduced value scaled
 // by them has exactly places + 1 digits, at least 32 bytes lie before limit
 // and the exponent has at most three digits: the text the words path of the
@@ -336,32 +325,7 @@ char* FormatScientificDigits(char* out, char* limit, double value, int decimals,
     if (!(value < 1e12)) return nullptr;
     const auto integer = static_cast<uint64_t>(static_cast<int64_t>(value));  // truncated
     if (integer < kTenPowers[decimals] || integer >= kTenPowers[decimals + 1]) return nullptr;
-
-    uint64_t first;
-    uint64_t second;
-    LastChars(EightDigitChars(static_cast<uint32_t>(integer / 10000u)),
-              FourDigitChars(static_cast<uint32_t>(integer % 10000u)), decimals + 1, first, second);
-    int length = decimals + 1;
-    if (decimals > 0) {
-        InsertChar(first, second, 1, separators & 0xFF);
-        ++length;
-    }
-    const auto magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
-    uint64_t chars = 'e' | static_cast<uint64_t>(exponent < 0 ? '-' : '+') << 8;
-    if (magnitude < 100) {
-        chars |= uint64_t{'0' + magnitude / 10} << 16 | uint64_t{'0' + magnitude % 10} << 24;
-        AppendChars(first, second, length, chars);
-        length += 4;
-    } else {
-        chars |= uint64_t{'0' + magnitude / 100} << 16 | uint64_t{'0' + magnitude / 10 % 10} << 24 |
-                 uint64_t{'0' + magnitude % 10} << 32;
-        AppendChars(first, second, length, chars);
-        length += 5;
-    }
-    // At most 10 digits, the decimal character and 5 characters of exponent.
-    StorePair(out, first, second, length);
-    out[length] = 0;
-    return out + length;
+    return PutScientificDigits(out, integer, decimals, exponent, separators);
 }
 
 }  // namespace

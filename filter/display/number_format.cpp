@@ -84,6 +84,124 @@ Reduction gLastReduction;
     return std::max(decimals, 0);
 }
 
+// The magnitudes the direct general text takes: binary exponents -24 to 39,
+// about 6e-8 to 1.1e12.
+constexpr int kDirectLowestBinaryExponent = -24;
+constexpr int kDirectHighestBinaryExponent = 39;
+
+// 10^-7 ... 10^12, each the double nearest to the power.
+constexpr double kDecades[20] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
+                                 1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12};
+
+// The decimal exponent of a magnitude v of binary exponent binaryExponent
+// in the direct range, -8 to 12: floor(binaryExponent x log10 2), then one
+// more from 10 x 2^binaryExponent on. It may be one off next to a power of
+// ten, which the direct texts' decade tests find.
+[[gnu::always_inline]] inline int DirectExponent(double v, int binaryExponent) {
+    const int exponent = (binaryExponent * 1233) >> 12;
+    return v >= kDecades[exponent + 8] ? exponent + 1 : exponent;
+}
+
+// How far below the next integer, and inside the interval of one, the
+// direct product must lie for scalings above and up to 10^9.
+constexpr double kLeadingScaleMargin = 1.0 / 32;
+constexpr double kExactScaleMargin = 1.0 / 1024;
+
+// Whether the exp factors of the scalings by 10^10 and 10^11 lie 2^-48 to
+// 2^-46 of the power above it, as the direct general text assumes. Made
+// when the filter is loaded; before that it reads false, and the direct
+// text leaves those scalings to the reduction.
+bool ExpFactorsLeadPowers() {
+    for (int k = 10; k <= 11; ++k) {
+        const double power = kNearestPowers[k];
+        const double excess = (ExpFactor(k) - power) / power;
+        if (!(excess >= 0x1p-48 && excess <= 0x1p-46)) return false;
+    }
+    return true;
+}
+const bool kExpFactorsLeadPowers = ExpFactorsLeadPowers();
+
+// The general text of a magnitude v from one exact scaling, v x
+// 10^decimals, where that gives the digits the reduction to [1, 10) and its
+// scaling by 10^scale give; null, writing nothing, otherwise.
+//
+// In this range the reduction divides or multiplies by exact powers of ten
+// in at most three rounds and a last division by 10 (the bounds below allow
+// eleven), each rounded to nearest (2^-53 of the value either way) and each
+// round's odd bit pattern moved up one unit (at most 2^-52 more): the
+// reduced value lies within 12 x 2^-53 below and 18 x 2^-52 above its exact
+// one. Up to 10^9 its scaling is exact; by 10^10 and 10^11 it is the
+// exp factor, 2^-48 to 2^-46 above the power. With the product's own
+// rounding, the scaled value of the reduction is the exact product x times
+// 1 + e with
+// - for scalings by 10^10 and 10^11: 2.1e-15 < e < 1.9e-14, so below 10^12
+//   it lies above x by more than half a unit of the direct product and
+//   below x + 0.02: both truncate to the same integer when the direct
+//   product lies at least kLeadingScaleMargin below the next integer;
+// - for smaller scalings: |e| < 4.2e-15, below 10^10 less than 4.2e-5: both
+//   truncate alike when the direct product lies kExactScaleMargin inside.
+// The integer must also lie off the ends of its decade by one, so that the
+// reduction finds the same decimal exponent.
+[[gnu::always_inline]] inline char* FormatGeneralDirect(char* out, double v, uint32_t widthFlags,
+                                                       bool negative, char decimalChar) {
+    const int binaryExponent = static_cast<int>(DoubleBits(v) >> 52) - 1023;
+    if (binaryExponent < kDirectLowestBinaryExponent ||
+        binaryExponent > kDirectHighestBinaryExponent) {
+        return nullptr;
+    }
+    const int exponent = DirectExponent(v, binaryExponent);
+    if (exponent < kGeneralDigitsLowestExponent) return nullptr;
+    uint16_t mode = NF_GENERAL;
+    const int decimals = GeneralDecimals(widthFlags, negative, exponent, mode);
+    const int scale = decimals + exponent;
+    if (mode != NF_GENERAL || scale < 0 || scale > 11) return nullptr;
+    // decimals is at most 18 here: the power is exact.
+    const double scaled = v * kNearestPowers[decimals];
+    if (!(scaled < 0x1p52)) return nullptr;
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    const double fraction = scaled - static_cast<double>(integer);
+    if (scale >= 10) {
+        if (!(fraction < 1.0 - kLeadingScaleMargin) || !kExpFactorsLeadPowers) return nullptr;
+    } else if (!(fraction >= kExactScaleMargin && fraction <= 1.0 - kExactScaleMargin)) {
+        return nullptr;
+    }
+    if (integer <= kTenPowers[scale] || integer + 1 >= kTenPowers[scale + 1]) return nullptr;
+    return PutGeneralDigits(out, integer, scale, exponent, negative, decimalChar);
+}
+
+// 10^-12 ... 10^17, each the double nearest to the power.
+constexpr double kScientificScales[30] = {
+    1e-12, 1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
+    1e3,   1e4,   1e5,   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+
+// Scientific notation with up to nine places of a magnitude v from one
+// scaling, v x 10^(places - exponent), where that gives the digits the
+// reduction to [1, 10) and its scaling by 10^places give, and at least 32
+// bytes lie before limit; null, writing nothing, otherwise. The scaling by
+// 10^places is exact, so the reduction's scaled value lies within 4.2e-15
+// of the exact product x (see FormatGeneralDirect), below 10^10 within
+// 4.2e-5; the direct product, through a power that is exact or the
+// nearest double to it, lies within 2^-52 of x, 2.3e-6. Both truncate
+// alike when the direct product lies kExactScaleMargin inside an integer's
+// interval; the integer off the ends of its decade by one keeps the
+// exponent the reduction finds.
+[[gnu::always_inline]] inline char* FormatScientificDirect(char* out, char* limit, double v,
+                                                          int places, uint16_t separators) {
+    const int binaryExponent = static_cast<int>(DoubleBits(v) >> 52) - 1023;
+    if (binaryExponent < kDirectLowestBinaryExponent ||
+        binaryExponent > kDirectHighestBinaryExponent || places > 9 || limit - out < 32) {
+        return nullptr;
+    }
+    const int exponent = DirectExponent(v, binaryExponent);
+    // places - exponent is -12 to 17; the scaled value lies below 10^11.
+    const double scaled = v * kScientificScales[places - exponent + 12];
+    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(scaled));
+    const double fraction = scaled - static_cast<double>(integer);
+    if (!(fraction >= kExactScaleMargin && fraction <= 1.0 - kExactScaleMargin)) return nullptr;
+    if (integer <= kTenPowers[places] || integer + 1 >= kTenPowers[places + 1]) return nullptr;
+    return PutScientificDigits(out, integer, places, exponent, separators);
+}
+
 // Writes the text of value into [out, limit], limit being the last byte the
 // terminating 0 may take; returns the pointer to that 0.
 char* BuildNumber(char* out, char* limit, const double& value, uint16_t separators,
@@ -136,19 +254,22 @@ char* BuildNumber(char* out, char* limit, const double& value, uint16_t separato
 
     uint16_t mode = ModeWord(flags);
     int decimals = static_cast<int>(flags & NF_DIGITS);
-    int exponent = 0;
-    if (v != 0.0) {
-        if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
-            (DoubleBits(v) & kExponentField) != 0) {
-            exponent = ReduceToUnit(v);
-        }
-        if ((mode & NF_GENERAL) != 0) decimals = GeneralDecimals(flags, negative, exponent, mode);
-    }
-
-    char* end = FormatDigits(text.at, limit, v, decimals, exponent, mode, separators);
+    char* end = nullptr;
+    if ((mode & NF_SCIENTIFIC) != 0) end = FormatScientificDirect(text.at, limit, v, decimals, separators);
     if (end == nullptr) {
-        *out = 0;
-        return out;
+        int exponent = 0;
+        if (v != 0.0) {
+            if ((mode & (NF_GENERAL | NF_SCIENTIFIC)) != 0 &&
+                (DoubleBits(v) & kExponentField) != 0) {
+                exponent = ReduceToUnit(v);
+            }
+            if ((mode & NF_GENERAL) != 0) decimals = GeneralDecimals(flags, negative, exponent, mode);
+        }
+        end = FormatDigits(text.at, limit, v, decimals, exponent, mode, separators);
+        if (end == nullptr) {
+            *out = 0;
+            return out;
+        }
     }
     text.at = end;
 
@@ -285,86 +406,6 @@ constexpr size_t kShortTextRoom = 64;
 constexpr uint32_t kPlainGeneralIgnored = NF_WIDTH | NF_LETTER_WIDTH | NF_CURRENCY_WIDTH;
 
 bool IsPlainGeneral(uint32_t flags) { return (flags & ~kPlainGeneralIgnored) == 0; }
-
-// The magnitudes the direct general text takes: binary exponents -24 to 39,
-// about 6e-8 to 1.1e12.
-constexpr int kDirectLowestBinaryExponent = -24;
-constexpr int kDirectHighestBinaryExponent = 39;
-
-// 10^-7 ... 10^12, each the double nearest to the power.
-constexpr double kDecades[20] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,
-                                 1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12};
-
-// How far below the next integer, and inside the interval of one, the
-// direct product must lie for scalings above and up to 10^9.
-constexpr double kLeadingScaleMargin = 1.0 / 32;
-constexpr double kExactScaleMargin = 1.0 / 1024;
-
-// Whether the exp factors of the scalings by 10^10 and 10^11 lie 2^-48 to
-// 2^-46 of the power above it, as the direct general text assumes. Made
-// when the filter is loaded; before that it reads false, and the direct
-// text leaves those scalings to the reduction.
-bool ExpFactorsLeadPowers() {
-    for (int k = 10; k <= 11; ++k) {
-        const double power = kNearestPowers[k];
-        const double excess = (ExpFactor(k) - power) / power;
-        if (!(excess >= 0x1p-48 && excess <= 0x1p-46)) return false;
-    }
-    return true;
-}
-const bool kExpFactorsLeadPowers = ExpFactorsLeadPowers();
-
-// The general text of a magnitude v from one exact scaling, v x
-// 10^decimals, where that gives the digits the reduction to [1, 10) and its
-// scaling by 10^scale give; null, writing nothing, otherwise.
-//
-// In this range the reduction divides or multiplies by exact powers of ten
-// in at most three rounds and a last division by 10 (the bounds below allow
-// eleven), each rounded to nearest (2^-53 of the value either way) and each
-// round's odd bit pattern moved up one unit (at most 2^-52 more): the
-// reduced value lies within 12 x 2^-53 below and 18 x 2^-52 above its exact
-// one. Up to 10^9 its scaling is exact; by 10^10 and 10^11 it is the
-// exp factor, 2^-48 to 2^-46 above the power. With the product's own
-// rounding, the scaled value of the reduction is the exact product x times
-// 1 + e with
-// - for scalings by 10^10 and 10^11: 2.1e-15 < e < 1.9e-14, so below 10^12
-//   it lies above x by more than half a unit of the direct product and
-//   below x + 0.02: both truncate to the same integer when the direct
-//   product lies at least kLeadingScaleMargin below the next integer;
-// - for smaller scalings: |e| < 4.2e-15, below 10^10 less than 4.2e-5: both
-//   truncate alike when the direct product lies kExactScaleMargin inside.
-// The integer must also lie off the ends of its decade by one, so that the
-// reduction finds the same decimal exponent.
-[[gnu::always_inline]] inline char* FormatGeneralDirect(char* out, double v, uint32_t widthFlags,
-                                                       bool negative, char decimalChar) {
-    const int binaryExponent = static_cast<int>(DoubleBits(v) >> 52) - 1023;
-    if (binaryExponent < kDirectLowestBinaryExponent ||
-        binaryExponent > kDirectHighestBinaryExponent) {
-        return nullptr;
-    }
-    // floor(binaryExponent x log10 2), -8 to 11, then one more from 10 x
-    // 2^binaryExponent on; one off near a power of ten, which the decade
-    // test below finds.
-    int exponent = (binaryExponent * 1233) >> 12;
-    if (v >= kDecades[exponent + 8]) ++exponent;
-    if (exponent < kGeneralDigitsLowestExponent) return nullptr;
-    uint16_t mode = NF_GENERAL;
-    const int decimals = GeneralDecimals(widthFlags, negative, exponent, mode);
-    const int scale = decimals + exponent;
-    if (mode != NF_GENERAL || scale < 0 || scale > 11) return nullptr;
-    // decimals is at most 18 here: the power is exact.
-    const double scaled = v * kNearestPowers[decimals];
-    if (!(scaled < 0x1p52)) return nullptr;
-    const auto integer = static_cast<uint64_t>(static_cast<int64_t>(scaled));
-    const double fraction = scaled - static_cast<double>(integer);
-    if (scale >= 10) {
-        if (!(fraction < 1.0 - kLeadingScaleMargin) || !kExpFactorsLeadPowers) return nullptr;
-    } else if (!(fraction >= kExactScaleMargin && fraction <= 1.0 - kExactScaleMargin)) {
-        return nullptr;
-    }
-    if (integer <= kTenPowers[scale] || integer + 1 >= kTenPowers[scale + 1]) return nullptr;
-    return PutGeneralDigits(out, integer, scale, exponent, negative, decimalChar);
-}
 
 // The general text through the reduction to [1, 10), kept for BuildNumber,
 // which then does not make it again; any the short layout does not take

@@ -180,6 +180,50 @@ inline constexpr int kGeneralDigitsLowestExponent = -7;
 }
 
 
+// Puts count (1 to 8) characters chars, the first lowest, at byte at (1 to
+// 15) of the 16 bytes first, second, whose bytes from there are zeros.
+inline void AppendChars(uint64_t& first, uint64_t& second, int at, uint64_t chars) {
+    if (at < 8) {
+        first |= chars << (8 * at);
+        second |= chars >> (64 - 8 * at);
+    } else {
+        second |= chars << (8 * (at - 8));
+    }
+}
+
+// Scientific notation from the digits of the reduced value scaled by
+// 10^decimals (0 to 9) and truncated, integer, which has exactly decimals +
+// 1 digits, and a decimal exponent of at most three digits: the text, its 0
+// byte and nothing past them, from out (at least 32 bytes).
+inline char* PutScientificDigits(char* out, uint64_t integer, int decimals, int exponent,
+                                 uint16_t separators) {
+    uint64_t first;
+    uint64_t second;
+    LastChars(EightDigitChars(static_cast<uint32_t>(integer / 10000u)),
+              FourDigitChars(static_cast<uint32_t>(integer % 10000u)), decimals + 1, first, second);
+    int length = decimals + 1;
+    if (decimals > 0) {
+        InsertChar(first, second, 1, separators & 0xFF);
+        ++length;
+    }
+    const auto magnitude = static_cast<uint32_t>(exponent < 0 ? -exponent : exponent);
+    uint64_t chars = 'e' | static_cast<uint64_t>(exponent < 0 ? '-' : '+') << 8;
+    if (magnitude < 100) {
+        chars |= uint64_t{'0' + magnitude / 10} << 16 | uint64_t{'0' + magnitude % 10} << 24;
+        AppendChars(first, second, length, chars);
+        length += 4;
+    } else {
+        chars |= uint64_t{'0' + magnitude / 100} << 16 | uint64_t{'0' + magnitude / 10 % 10} << 24 |
+                 uint64_t{'0' + magnitude % 10} << 32;
+        AppendChars(first, second, length, chars);
+        length += 5;
+    }
+    // At most 10 digits, the decimal character and 5 characters of exponent.
+    StorePair(out, first, second, length);
+    out[length] = 0;
+    return out + length;
+}
+
 // Fixed notation with up to nine places when the scaled value lies below
 // 10^12 and at least 32 bytes lie before limit: the text the words path of
 // the digit stage gives, made in registers. Returns null, writing nothing,

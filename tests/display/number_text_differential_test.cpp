@@ -214,12 +214,13 @@ TEST(NumberTextDifferential, WritesPlainIntegersAsThePreviousFormatterDid) {
     }
 }
 
-// General mode with no other flag where the digits shown are decided by
-// the last steps of the scaling: values whose scaled digits lie on an
-// integer (binary fractions, decimal fractions), just below or above one,
-// and at the margins the short general text keeps from it, with their
-// neighbours, at the decades' ends, at every width up to 40.
-TEST(NumberTextDifferential, WritesGeneralTextsNearTheirLastDigitAsThePreviousFormatterDid) {
+// General mode with no other flag, and scientific notation, where the
+// digits shown are decided by the last steps of the scaling: values whose
+// scaled digits lie on an integer (binary fractions, decimal fractions),
+// just below or above one, and at the margins the direct texts keep from
+// it, with their neighbours, at the decades' ends, at every width up to 40
+// and every count of places up to 10.
+TEST(NumberTextDifferential, WritesTextsNearTheirLastDigitAsThePreviousFormatterDid) {
     Random random(0xA54FF53A5F1D36F1ull);
     std::vector<double> values;
     constexpr double kFractions[] = {0.0,        1e-9,       1e-4,      1.0 / 2048, 1.0 / 1024,
@@ -251,23 +252,31 @@ TEST(NumberTextDifferential, WritesGeneralTextsNearTheirLastDigitAsThePreviousFo
             values.push_back(value);
         }
     }
+    std::vector<uint32_t> flagWords;
     for (uint32_t width = 0; width <= 40; ++width) {
-        for (uint32_t flags : {width << 24, 0x60000 | width << 24}) {
-            for (double magnitude : values) {
-                for (double value : {magnitude, -magnitude}) {
-                    char now[64];
-                    char before[64];
-                    std::memset(now, 0x5A, sizeof now);
-                    std::memset(before, 0x5A, sizeof before);
-                    const char* end = FormatNumber(now, sizeof now, value, 0x2C2E, flags);
-                    const char* previousEnd =
-                        previous::FormatNumber(before, sizeof before, value, 0x2C2E, flags);
-                    ASSERT_EQ(end - now, previousEnd - before)
-                        << std::hexfloat << value << " flags 0x" << std::hex << flags;
-                    ASSERT_EQ(std::memcmp(now, before, sizeof now), 0)
-                        << std::hexfloat << value << " flags 0x" << std::hex << flags << ": \""
-                        << before << "\" became \"" << now << "\"";
-                }
+        flagWords.push_back(width << 24);
+        flagWords.push_back(0x60000 | width << 24);
+    }
+    // Scientific notation with every count of places its short text takes,
+    // plain, of a cell, and in percent with thousands characters.
+    for (uint32_t places = 0; places <= 10; ++places) {
+        for (uint32_t form : {0x00004000u, 0x0A064700u, 0x0C064310u}) flagWords.push_back(form | places);
+    }
+    for (uint32_t flags : flagWords) {
+        for (double magnitude : values) {
+            for (double value : {magnitude, -magnitude}) {
+                char now[64];
+                char before[64];
+                std::memset(now, 0x5A, sizeof now);
+                std::memset(before, 0x5A, sizeof before);
+                const char* end = FormatNumber(now, sizeof now, value, 0x2C2E, flags);
+                const char* previousEnd =
+                    previous::FormatNumber(before, sizeof before, value, 0x2C2E, flags);
+                ASSERT_EQ(end - now, previousEnd - before)
+                    << std::hexfloat << value << " flags 0x" << std::hex << flags;
+                ASSERT_EQ(std::memcmp(now, before, sizeof now), 0)
+                    << std::hexfloat << value << " flags 0x" << std::hex << flags << ": \""
+                    << before << "\" became \"" << now << "\"";
             }
         }
     }
