@@ -495,6 +495,47 @@ bool IsShortFixed(uint32_t flags) {
     return end;
 }
 
+// Scientific notation without sign letters: the digits FormatScientificDirect
+// makes with the signs BuildNumber puts around them, placed only once the
+// digits are made; any other text through FormatAnyNumber.
+bool IsShortScientific(uint32_t flags) {
+    return (flags & (NF_SCIENTIFIC | NF_SIGN_LETTERS)) == NF_SCIENTIFIC;
+}
+
+[[gnu::noinline]] char* FormatShortScientific(char* out, size_t capacity, const double& value,
+                                              uint16_t separators, uint32_t flags) {
+    const uint64_t bits = DoubleBits(value);
+    const uint32_t displayClass = flags & NF_CLASS;
+    double v = BitsDouble(bits & ~kSignBit);
+    if (displayClass == NF_CLASS_PERCENT) v *= 100.0;
+    const bool negative = (bits & kSignBit) != 0;
+    const bool parens = (flags & NF_PARENS) != 0;
+    const bool currencyBefore = (flags & (NF_CURRENCY | NF_CURRENCY_AFTER)) == NF_CURRENCY;
+    const bool currencyAfter =
+        (flags & (NF_CURRENCY | NF_CURRENCY_AFTER)) == (NF_CURRENCY | NF_CURRENCY_AFTER);
+    const char gap = displayClass == NF_CLASS_CURRENCY_TAB ? '\t'
+                     : (flags & NF_CURRENCY_SPACE) != 0    ? ' '
+                                                           : 0;
+    const int lead = (currencyBefore ? (gap != 0 ? 2 : 1) : 0) + (negative ? 1 : 0);
+    char* end = FormatScientificDirect(out + lead, out + std::min(capacity, kNumberTextMax) - 1, v,
+                                       static_cast<int>(flags & NF_DIGITS), separators);
+    if (end == nullptr) return FormatAnyNumber(out, capacity, value, separators, flags);
+    char* at = out;
+    if (currencyBefore) {
+        *at++ = '$';
+        if (gap != 0) *at++ = gap;
+    }
+    if (negative) *at = parens ? '(' : '-';
+    if (displayClass == NF_CLASS_PERCENT) *end++ = '%';
+    if (negative && parens) *end++ = ')';
+    if (currencyAfter) {
+        if (gap != 0) *end++ = gap;
+        *end++ = '$';
+    }
+    *end = 0;
+    return end;
+}
+
 }  // namespace
 
 char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t separators,
@@ -502,6 +543,9 @@ char* FormatNumber(char* out, size_t capacity, const double& value, uint16_t sep
     if (capacity >= kShortTextRoom) {
         if (IsPlainGeneral(flags)) return FormatPlainGeneral(out, capacity, value, separators, flags);
         if (IsShortFixed(flags)) return FormatShortFixed(out, capacity, value, separators, flags);
+        if (IsShortScientific(flags)) {
+            return FormatShortScientific(out, capacity, value, separators, flags);
+        }
     } else if (capacity == 0) {
         return out;
     }
