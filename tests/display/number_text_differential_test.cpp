@@ -320,7 +320,7 @@ TEST(NumberTextDifferential, WritesShortPathTextsAsThePreviousFormatterDid) {
         // (0x200000) or a TAB (class 0x500).
         for (uint32_t form : {0x8000u, 0x8010u, 0x8050u, 0x8090u, 0x8310u, 0xA450u, 0xE4D0u,
                               0x60A010u, 0x20A550u, 0x40A040u, 0x4000u, 0x4050u, 0x4310u,
-                              0x6450u}) {
+                              0x6450u, 0x206550u, 0x606010u}) {
             flagWords.push_back(form | places | 0x0A060000);
         }
     }
