@@ -121,6 +121,11 @@ bool ExpFactorsLeadPowers() {
 }
 const bool kExpFactorsLeadPowers = ExpFactorsLeadPowers();
 
+// From this width on general mode shows every magnitude of decimal exponent
+// -7 to 11 with twelve significant digits, as with no width: its sign, the
+// decimal character and 18 digits fit.
+constexpr int kTwelveDigitWidth = 21;
+
 // The general text of a magnitude v from one exact scaling, v x
 // 10^decimals, where that gives the digits the reduction to [1, 10) and its
 // scaling by 10^scale give; null, writing nothing, otherwise.
@@ -151,10 +156,20 @@ const bool kExpFactorsLeadPowers = ExpFactorsLeadPowers();
     }
     const int exponent = DirectExponent(v, binaryExponent);
     if (exponent < kGeneralDigitsLowestExponent) return nullptr;
-    uint16_t mode = NF_GENERAL;
-    const int decimals = GeneralDecimals(widthFlags, negative, exponent, mode);
-    const int scale = decimals + exponent;
-    if (mode != NF_GENERAL || scale < 0 || scale > 11) return nullptr;
+    int decimals;
+    int scale;
+    const auto width = static_cast<int>(widthFlags >> NF_WIDTH_SHIFT);
+    if (width == 0 || width >= kTwelveDigitWidth) {
+        // What GeneralDecimals gives: twelve significant digits.
+        if (exponent > 11) return nullptr;
+        decimals = 11 - exponent;
+        scale = 11;
+    } else {
+        uint16_t mode = NF_GENERAL;
+        decimals = GeneralDecimals(widthFlags, negative, exponent, mode);
+        scale = decimals + exponent;
+        if (mode != NF_GENERAL || scale < 0 || scale > 11) return nullptr;
+    }
     // decimals is at most 18 here: the power is exact.
     const double scaled = v * kNearestPowers[decimals];
     if (!(scaled < 0x1p52)) return nullptr;
