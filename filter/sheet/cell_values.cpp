@@ -342,7 +342,11 @@ void ConvertNumber(WorkArea& wa) {
     if (slot >= static_cast<uint32_t>(kMaxColumns)) return;
     // A body cut short shows 0, not the previous cell's value.
     uint8_t bytes[sizeof(double)] = {};
-    ReadBytes(wa, bytes, sizeof bytes);
+    if (wa.reader.recRemaining >= static_cast<int32_t>(sizeof bytes)) {
+        ReadWholeGroups(wa, bytes, sizeof bytes);
+    } else {
+        ReadBytes(wa, bytes, sizeof bytes);
+    }
     std::memcpy(&wa.cell.numberValue, bytes, sizeof bytes);
     ShowCellValue(wa, wa.cell.numberValue, slot);
 }
