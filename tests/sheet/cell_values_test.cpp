@@ -179,9 +179,12 @@ TEST(Labels, RepeatedTextFillsTheColumn) {
         std::vector<uint8_t> rest;  // the body after the cell header
         std::string text;
         int textRecords;
+        uint8_t width = 4;
     };
     const Case cases[] = {
         {"-= in width 4", {0x5C, 2, '-', '=', 0}, "-=-=-", 1},
+        {"-= in width 5", {0x5C, 2, '-', '=', 0}, "-=-=-=", 1, 5},
+        {"three characters in width 6", {0x5C, 3, 'a', 'b', 'c', 0}, "abcabca", 1, 6},
         {"body ends after the prefix", {0x5C}, "", 0},
         {"empty text", {0x5C, 0, 0}, "", 0},
         {"length past the body", {0x5C, 200, '*'}, "*****", 1},
@@ -190,7 +193,7 @@ TEST(Labels, RepeatedTextFillsTheColumn) {
     };
     for (const Case& c : cases) {
         Worksheet ws(1);
-        ws.Bof().ActiveRange({0, 0}, {0, 1}).ColumnWidths({{0, 4}});
+        ws.Bof().ActiveRange({0, 0}, {0, 1}).ColumnWidths({{0, c.width}});
         std::vector<uint8_t> body = ws.CellHeader({0, 0}, 0x71);
         body.insert(body.end(), c.rest.begin(), c.rest.end());
         ws.Raw(0x0F, body).Integer({0, 1}, 9, 0x71).Eof();
