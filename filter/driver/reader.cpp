@@ -490,31 +490,28 @@ RunPassEnd PassOverRunCells(WorkArea& wa, int32_t last) {
         r.cellCol = static_cast<uint8_t>(passed >> 8);
         r.cellPage = static_cast<uint8_t>(passed >> 16);
     };
+    // Stops on the current record with the first four bytes of its body read.
+    const auto stopAfterFirstWord = [&](RunPass pass) {
+        keepPlace();
+        end.pass = pass;
+        end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
+        end.keptBefore = r.readFailure;
+        r.positionBase = base;
+        r.recType = type;
+        r.recOffset = 8;
+        r.recRemaining = remaining - 4;
+    };
     while (IsCellOpcode(type) && remaining > 4 && remaining <= kLargestSkip + 4) {
         uint32_t value;
         const uint16_t result = read(handle, &value);
         if (result != 0) [[unlikely]] {
-            keepPlace();
-            end.pass = RunPass::Failed;
-            end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
-            end.keptBefore = r.readFailure;
-            r.positionBase = base;
-            r.recType = type;
-            r.recOffset = 8;
-            r.recRemaining = remaining - 4;
+            stopAfterFirstWord(RunPass::Failed);
             StoreReadStatus(wa, result);
             return end;
         }
         if (static_cast<int32_t>(static_cast<uint8_t>(value >> 8)) > last) {
-            keepPlace();
-            end.pass = RunPass::Column;
+            stopAfterFirstWord(RunPass::Column);
             end.first = value;
-            end.bodyEnd = base + 4 + static_cast<uint32_t>(remaining);
-            end.keptBefore = r.readFailure;
-            r.positionBase = base;
-            r.recType = type;
-            r.recOffset = 8;
-            r.recRemaining = remaining - 4;
             return end;
         }
         passed = value;
